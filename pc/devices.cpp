@@ -1,0 +1,9 @@
+#include "pc/devices.h"
+
+namespace pc {
+
+void devices_reset() {}
+
+void devices_shutdown() {}
+
+}  // namespace pc

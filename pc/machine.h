@@ -1,0 +1,93 @@
+// The machine file: the hardware state that outlives a program.
+//
+// One file per working directory (`.spoorvex-pc`, or SPX_MACHINE), mapped shared by every
+// program of that directory: the clock, video memory and cursor, and the virtual layout.
+// Fixed-layout plain data without pointers, behind a header with magic, version and size; a
+// program refuses a file it cannot read. Tests get the same record in anonymous memory.
+//
+// Register state of the UARTs is not here: every program opens its ports itself.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+constexpr uint32_t kMachineMagic = 0x43505853;  // "SXPC"
+constexpr uint32_t kMachineVersion = 1;
+
+constexpr int kScreenCols = 80;
+constexpr int kScreenRows = 25;
+
+constexpr int kS88MaxModules = 32;  // per chain
+constexpr int kJoysticks = 2;
+constexpr int kCvCount = 1025;      // CV 0..1024
+
+// State of one DCC locomotive address as the track decoders saw it.
+struct TrackLoco {
+  int16_t speed;      // DCC step as the packet coded it: 0 stop, 1 emergency stop, 2.. steps
+  int8_t dir;         // +1 forward, -1 reverse, 0 never seen
+  uint8_t steps;      // 14 or 28 (speed-step mode of the last speed packet), 0 none yet
+  uint32_t functions; // F0 as bit 0 .. F28 as bit 28
+  uint32_t packets;   // speed and function packets seen for this address
+};
+
+// State of one Motorola address as the track decoders saw it.
+struct TrackMotorola {
+  int16_t speed;      // 0..15 as the speed trits coded it
+  int8_t dir;         // +1 / -1, 0 unknown (old format)
+  uint8_t f0;
+  uint8_t functions;  // F1..F4 as bits 0..3
+  uint8_t new_format; // 1 once a new-format packet was seen
+  uint16_t spare;
+  uint32_t packets;
+};
+
+struct Machine {
+  // header
+  uint32_t magic;
+  uint32_t version;
+  uint32_t size;      // sizeof(Machine)
+  uint32_t flags;
+
+  // clock
+  uint64_t now_ns;
+
+  // console: video memory (character low byte, attribute high byte) and cursor
+  uint16_t video[kScreenRows * kScreenCols];
+  int16_t cursor_x;   // 1-based
+  int16_t cursor_y;
+  int16_t cursor_type;
+  int16_t console_spare;
+
+  // booster
+  uint8_t short_circuit;  // set by scripts and the inspection tool; shows on DSR while powered
+  uint8_t booster_spare[7];
+
+  // S88 chains behind LPT1: modules per chain and contacts, bit 15 = contact 1
+  int16_t s88_modules[2];
+  uint16_t s88_contacts[2][kS88MaxModules];
+
+  // game port: axis positions 0..255 (x, y per joystick), buttons bit set = pressed
+  uint8_t joy_axis[kJoysticks][2];
+  uint8_t joy_buttons;
+  uint8_t joy_spare[3];
+
+  // the decoder on the programming track
+  int16_t cv[kCvCount];
+  int16_t cv_spare;
+
+  // decoded track: DCC addresses 0..10239 (short addresses at their number, long ones too:
+  // a decoder has one or the other), Motorola 0..255, accessory outputs 0..4095 (DCC
+  // output address, 1-based; bit 0 = last output state, bit 1 = coil on)
+  TrackLoco dcc[10240];
+  TrackMotorola motorola[256];
+  uint8_t dcc_accessory[4096];
+  uint8_t motorola_accessory[1024];
+  uint32_t track_packets;     // every valid packet decoded
+  uint32_t track_violations;  // every malformed one
+};
+
+// The mapped machine. pc::init() (or reset_for_test) must have run.
+Machine* machine();
+
+}  // namespace pc
