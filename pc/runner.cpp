@@ -1,0 +1,252 @@
+// The runner: starts the build's programs by name and deletes plain files; see runner.h.
+#include "pc/runner.h"
+
+#include <dirent.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "pc/pc.h"
+
+extern char** environ;
+
+int dos_errno = 0;
+
+namespace pc {
+
+namespace {
+
+// DOS passed at most 126 characters of command tail to a program.
+constexpr size_t kMaxTail = 126;
+
+// Settings that belong to one run; a started program does not inherit them.
+const char* const kRunSettings[] = {"SPX_SCRIPT", "SPX_SCREEN_DUMP", "SPX_TRACE", "SPX_STOP_AFTER"};
+
+TerminalHook g_release = nullptr;
+TerminalHook g_retake = nullptr;
+
+std::vector<std::string> split_words(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' ||
+                               line[i] == '\n'))
+      ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+           line[i] != '\n')
+      ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// A plain name: no drive, directory, wildcard, nothing that could leave the directory.
+bool plain_name(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '<' ||
+        c == '>' || c == '|' || c == '"')
+      return false;
+  }
+  return true;
+}
+
+// The entry of dir whose name equals want without regard to case; "" when there is none.
+std::string find_in_dir(const std::string& dir, const std::string& want) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return "";
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, want.c_str()) == 0) {
+      found = e->d_name;
+      if (found == want) break;  // an exact match wins over a case variant
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+std::string strip_exe(const std::string& name) {
+  if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0)
+    return name.substr(0, name.size() - 4);
+  return name;
+}
+
+RunResult refused(int err, const std::string& why) {
+  RunResult r;
+  r.error = err;
+  r.detail = why;
+  return r;
+}
+
+RunResult run_del(const std::vector<std::string>& words) {
+  if (words.size() != 2) return refused(DOS_EACCES, "del takes one plain file name");
+  const std::string& name = words[1];
+  if (!plain_name(name)) return refused(DOS_EACCES, "del: not a plain file name: " + name);
+  std::string found = find_in_dir(".", name);
+  RunResult r;
+  r.ran = true;
+  if (found.empty()) {
+    r.detail = "File not found";  // as COMMAND.COM said; not an error of the call
+    return r;
+  }
+  struct stat st {};
+  if (lstat(found.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    return refused(DOS_EACCES, "del: not a file: " + name);
+  if (unlink(found.c_str()) != 0) {
+    r.ran = false;
+    r.error = DOS_EACCES;
+    r.detail = "del " + name + ": " + std::strerror(errno);
+  }
+  return r;
+}
+
+std::vector<std::string> child_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    bool keep = true;
+    for (const char* s : kRunSettings) {
+      size_t n = std::strlen(s);
+      if (std::strncmp(*e, s, n) == 0 && (*e)[n] == '=') keep = false;
+    }
+    if (keep) env.emplace_back(*e);
+  }
+  return env;
+}
+
+RunResult run_program(const std::string& path, const std::vector<std::string>& words,
+                      const std::string& line) {
+  // the tail: everything after the program name, as DOS counted it
+  size_t first = line.find(words[0]);
+  std::string tail = line.substr(first + words[0].size());
+  if (tail.size() > kMaxTail) return refused(DOS_E2BIG, "command tail longer than 126 characters");
+
+  std::vector<std::string> args(words);
+  args[0] = path;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = child_environment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::fflush(nullptr);
+  if (g_release) g_release();
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  RunResult r;
+  if (rc != 0) {
+    r.error = dos_error_from_errno(rc);
+    r.detail = path + ": " + std::strerror(rc);
+  } else {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.ran = true;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  }
+  if (g_retake) g_retake();
+  return r;
+}
+
+}  // namespace
+
+int dos_error_from_errno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return DOS_ENOENT;
+    case ENOMEM:
+    case EAGAIN: return DOS_ENOMEM;
+    case E2BIG: return DOS_E2BIG;
+    case ENOEXEC:
+    case ELIBBAD:
+    case ETXTBSY: return DOS_ENOEXEC;
+    case EACCES:
+    case EPERM: return DOS_EACCES;
+    default: return DOS_EINVAL;
+  }
+}
+
+std::string program_dir() {
+  std::string dir = setting("SPX_BIN");
+  if (!dir.empty()) return dir;
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string self(buf, static_cast<size_t>(n));
+  size_t slash = self.rfind('/');
+  return slash == std::string::npos ? "." : self.substr(0, slash);
+}
+
+std::string find_program(const std::string& name) {
+  std::string base = strip_exe(name);
+  if (!plain_name(base)) return "";
+  std::string dir = program_dir();
+  if (dir.empty()) return "";
+  std::string found = find_in_dir(dir, base);
+  if (found.empty()) return "";
+  std::string path = dir + "/" + found;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0)
+    return "";
+  return path;
+}
+
+RunResult run_command(const std::string& line) {
+  std::vector<std::string> words = split_words(line);
+  if (words.empty()) return refused(DOS_EINVAL, "empty command");
+  if (strcasecmp(words[0].c_str(), "del") == 0) return run_del(words);
+  std::string base = strip_exe(words[0]);
+  if (!plain_name(base)) return refused(DOS_EACCES, "not a program name: " + words[0]);
+  if (program_dir().empty()) return refused(DOS_ENOENT, "the program directory is unknown");
+  std::string path = find_program(base);
+  if (path.empty()) return refused(DOS_ENOENT, "no such program: " + words[0]);
+  return run_program(path, words, line);
+}
+
+void set_terminal_handover(TerminalHook release, TerminalHook retake) {
+  g_release = release;
+  g_retake = retake;
+}
+
+}  // namespace pc
+
+int dos_system(const char* cmd) {
+  pc::RunResult r = pc::run_command(cmd ? cmd : "");
+  if (!r.ran) {
+    dos_errno = r.error;
+    return -1;
+  }
+  return r.exit_code;
+}
+
+const char* dos_strerror(int err) {
+  switch (err) {
+    case DOS_ENOENT: return "No such file or directory";
+    case DOS_EACCES: return "Permission denied";
+    case DOS_ENOMEM: return "Not enough memory";
+    case DOS_EINVAL: return "Invalid argument";
+    case DOS_E2BIG: return "Arg list too long";
+    case DOS_ENOEXEC: return "Exec format error";
+    default: return "";
+  }
+}
+
+int dos_program_exists(const char* name) {
+  if (!name) return 0;
+  std::vector<std::string> words = pc::split_words(name);
+  if (words.empty()) return 0;
+  return pc::find_program(words[0]).empty() ? 0 : 1;
+}
