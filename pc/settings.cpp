@@ -29,6 +29,7 @@ const Setting kSettings[] = {
   {"SPX_COM3",        Kind::port,   "track|pty|none",       "none",     "backend of COM3"},
   {"SPX_COM4",        Kind::port,   "track|pty|none",       "none",     "backend of COM4"},
   {"SPX_TRACE",       Kind::file,   "",                     "",         "write every track character and modem-control change to this file"},
+  {"SPX_BIN",         Kind::file,   "",                     "",         "directory of the programs that the runner starts (default: the running program's own)"},
 };
 // clang-format on
 
