@@ -14,6 +14,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/pic.h"
 
 namespace pc {
 
@@ -183,6 +184,7 @@ void entry() {
   if (g_in_entry) return;  // a hook that touches ports must not recurse
   g_in_entry = true;
   for (size_t i = 0; i < g_hooks.size(); ++i) g_hooks[i]();
+  pic_service();
   g_in_entry = false;
 }
 

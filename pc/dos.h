@@ -24,6 +24,15 @@ constexpr double CLK_TCK_DOS = 18.2;
 // Blocking delay in milliseconds.
 void delay(unsigned ms);
 
+// Interrupt vectors. A handler stands for an interrupt function: it is called with the CPU's
+// interrupt flag cleared, and IRET follows its return.
+using InterruptHandler = void (*)();
+InterruptHandler getvect(int vector);
+void setvect(int vector, InterruptHandler handler);
+// The CPU's interrupt flag (CLI / STI).
+void disable();
+void enable();
+
 // PC speaker.
 void sound(unsigned hz);
 void nosound();
