@@ -1,13 +1,41 @@
-// Start-up, main loop and shutdown of the main program. Owns txttmp, Version, the fatal exit.
+// Start-up, main loop and shutdown of the main program (SPX80G).
+//
+// Owns the program state of the control flow (version, start-up text, database names, the
+// loop's flags and times), the fatal exit EXIT and the file test Test_File. The program's
+// entry (main/spoorvex_main.cpp) calls Spoorvex_Main; everything else is called from here.
 #pragma once
 
 #include <cstdint>
 
 extern char txttmp[256];  // the shared message text of the main program
-extern char Version[20];
+extern char Version[20];  // the version text ("8.0.g")
+extern char VersieRegel[40];  // "versie ", the version padded and cut to 17, "dd:", Datum
+extern char Opstart[256]; // "PAR " and the command-line arguments, for ScanParameters
+extern char file_read[20];   // database file name read
+extern char file_write[20];  // database file name written
 
-// Fatal exit: shows txttmp, restores the host port once opened, ends with exit code 1.
+extern int16_t InitKopl;       // 1: the loop polls only the host (unidentified host, line event)
+extern int16_t InitSpec;       // 1: the idle start screen is due / covers the main screen
+extern int16_t SPEC;           // 1: the start-screen program's output is on the display
+extern int16_t DisplayScroll;  // 1: scroll hints to be drawn at the next idle pass
+extern int16_t Key;            // the last key handed to the loop
+extern int16_t Kopl;           // 1 after a local locomotive change, 0 after a host change
+extern int16_t Specs_Changed;  // the configuration changed: rewrite the start-screen and ini files
+extern int16_t br_Detected;    // loop passes counted since a line break on the host port
+extern double Evt_time;        // time of the last P50X binary command, seconds (0: none)
+extern double XEvt_time;       // seconds since then
+extern int32_t Sstart;         // S88 statistics: clock ticks at the start of the count
+extern int32_t Send;
+extern int16_t Onthloc;        // the locomotive selected when the quit question was asked
+extern int16_t SPXSPEC;        // screen row of the start screen's status texts
+extern int16_t Spoorvex_End;   // the main loop ends when set (never on a key code)
+
+// Fatal exit: shows txttmp, switches the booster off, restores the host port once opened,
+// ends with exit code 1.
 [[noreturn]] void EXIT();
 
 // 1 when the file exists and can be opened for reading, else 0.
 int16_t Test_File(const char* name);
+
+// The program: start-up, main loop, shutdown. Returns the exit code (0 on a normal end).
+int Spoorvex_Main(int argc, char** argv);
