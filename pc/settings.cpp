@@ -28,6 +28,9 @@ const Setting kSettings[] = {
   {"SPX_COM2",        Kind::port,   "track|pty|none",       "pty",      "backend of COM2"},
   {"SPX_COM3",        Kind::port,   "track|pty|none",       "none",     "backend of COM3"},
   {"SPX_COM4",        Kind::port,   "track|pty|none",       "none",     "backend of COM4"},
+  {"SPX_LPT1",        Kind::choice, "s88|none",             "s88",      "LPT1: the virtual S88 interface, or none (no parallel port)"},
+  {"SPX_S88_MODULES", Kind::number, "",                     "31",       "S88 modules on the primary chain of the virtual layout, 0 to 32"},
+  {"SPX_S88_MODULES2", Kind::number, "",                    "0",        "S88 modules on the secondary chain, 0 to 32"},
   {"SPX_TRACE",       Kind::file,   "",                     "",         "write every track character and modem-control change to this file"},
   {"SPX_BIN",         Kind::file,   "",                     "",         "directory of the programs that the runner starts (default: the running program's own)"},
 };
