@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pc/dosfile.h"
+
+namespace {
+
+// Each test works in a fresh directory of its own.
+class DosFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+    char tmpl[] = "/tmp/spx-dosfile-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    pc::dosfile_fault(pc::DosFault::none);
+    ASSERT_EQ(chdir(old_), 0);
+    std::filesystem::remove_all(dir_);
+  }
+  static void put(const char* name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string get(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::vector<std::string> lines(const char* name, int size) {
+    std::vector<std::string> out;
+    DosFile* f = dos_open_read(name);
+    if (!f) return out;
+    std::vector<char> buf(size);
+    while (dos_read_line(f, buf.data(), size)) out.emplace_back(buf.data());
+    dos_close(f);
+    return out;
+  }
+  int entries() const {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) n += e.exists() ? 1 : 0;
+    return n;
+  }
+  char old_[PATH_MAX];
+  std::string dir_;
+};
+
+TEST_F(DosFileTest, ReadsDosTextLinesAndStopsAtCtrlZ) {
+  put("layout.dbf", "first\r\nsecond\nthird\r\n\r\nlast no end\x1Ajunk after\r\n");
+  EXPECT_EQ(lines("layout.dbf", 120),
+            (std::vector<std::string>{"first", "second", "third", "", "last no end"}));
+}
+
+TEST_F(DosFileTest, LongLineIsCutNotSplit) {
+  put("long.txt", std::string(300, 'x') + "\r\nnext\r\n");
+  auto l = lines("long.txt", 120);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0], std::string(119, 'x'));
+  EXPECT_EQ(l[1], "next");
+}
+
+TEST_F(DosFileTest, NamesResolveWithoutRegardToCase) {
+  put("layout.dbf", "x\n");
+  char real[64];
+  ASSERT_EQ(dos_find("LAYOUT.DBF", real, sizeof real), 1);
+  EXPECT_STREQ(real, "layout.dbf");
+  EXPECT_EQ(dos_exists("Layout.Dbf"), 1);
+  EXPECT_EQ(dos_exists("other.dbf"), 0);
+
+  // A save under another spelling replaces the file that is there, leaving no twin.
+  DosFile* f = dos_create("LAYOUT.dbf");
+  ASSERT_NE(f, nullptr);
+  dos_printf(f, "new %d\n", 7);
+  ASSERT_EQ(dos_commit(f), 0);
+  EXPECT_EQ(get("layout.dbf"), "new 7\n");
+  EXPECT_EQ(entries(), 1);
+
+  EXPECT_EQ(dos_delete("LAYOUT.DBF"), 0);
+  EXPECT_EQ(entries(), 0);
+  EXPECT_EQ(dos_delete("layout.dbf"), 0);  // already gone
+}
+
+TEST_F(DosFileTest, NamesOutsideTheWorkingDirectoryAreRefused) {
+  std::filesystem::create_directory("sub");
+  put("sub/x.dbf", "secret\n");
+  for (const char* bad : {"../x.dbf", "sub/x.dbf", "/etc/passwd", "..", "a..b", "C:X.DBF",
+                          "sub\\x.dbf", ".hidden", "", "a\tb"}) {
+    EXPECT_EQ(dos_name_ok(bad), 0) << bad;
+    EXPECT_EQ(dos_open_read(bad), nullptr) << bad;
+    EXPECT_EQ(dos_create(bad), nullptr) << bad;
+    EXPECT_EQ(dos_delete(bad), -1) << bad;
+    EXPECT_NE(std::string(dos_error()).find("not a plain file name"), std::string::npos) << bad;
+  }
+  EXPECT_EQ(dos_name_ok("spx-spec.tmp"), 1);
+}
+
+TEST_F(DosFileTest, LinksAndDevicesAreNotFiles) {
+  ASSERT_EQ(symlink("/dev/null", "COM2"), 0);
+  ASSERT_EQ(symlink("/etc/hostname", "link.dbf"), 0);
+  EXPECT_EQ(dos_exists("com2"), 0);
+  EXPECT_EQ(dos_exists("link.dbf"), 0);
+  EXPECT_EQ(dos_delete("COM2"), -1);
+  DosFile* f = dos_create("link.dbf");
+  ASSERT_NE(f, nullptr);
+  dos_write(f, "x");
+  EXPECT_EQ(dos_commit(f), -1);
+  EXPECT_EQ(std::filesystem::read_symlink("link.dbf"), "/etc/hostname");
+}
+
+TEST_F(DosFileTest, FailedSaveLeavesTheOldFile) {
+  put("spoorvex.dbf", "old contents\r\n");
+  std::string big(10000, 'n');
+  for (pc::DosFault fault : {pc::DosFault::write, pc::DosFault::rename}) {
+    pc::dosfile_fault(fault);
+    DosFile* f = dos_create("spoorvex.dbf");
+    ASSERT_NE(f, nullptr);
+    dos_write(f, big.c_str());
+    EXPECT_EQ(dos_commit(f), -1);
+    EXPECT_EQ(get("spoorvex.dbf"), "old contents\r\n");
+    EXPECT_EQ(entries(), 1) << "the temporary file is removed";
+    EXPECT_NE(std::string(dos_error()).find("spoorvex.dbf"), std::string::npos);
+  }
+  // A save abandoned before its commit (the program killed mid-save) changes nothing either.
+  DosFile* f = dos_create("spoorvex.dbf");
+  dos_write(f, "half");
+  dos_close(f);
+  EXPECT_EQ(get("spoorvex.dbf"), "old contents\r\n");
+  // The next save works and keeps the file's permissions.
+  chmod("spoorvex.dbf", 0600);
+  f = dos_create("spoorvex.dbf");
+  dos_write(f, big.c_str());
+  EXPECT_EQ(dos_commit(f), 0);
+  EXPECT_EQ(get("spoorvex.dbf"), big);
+  struct stat st;
+  ASSERT_EQ(stat("spoorvex.dbf", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
