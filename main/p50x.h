@@ -1,8 +1,32 @@
-// P50X interpreter and event queues (P50X). Owns the event bits XEvent.
+// P50X interpreter and event queues (P50X).
+//
+// Owns the event bits (XEvent, XEvent2, XEvent3), the locomotive and turnout event queues
+// (XEvtLok, XEvtTrn), the host program recognised (Best_Type), the power and sensor state of
+// the P50X host (PwrOn, XSensOff, S88readFLG), and the current command (P50xa, P_arg).
+// Called by the host poll (p50: C_interface) for every byte in protocol states 2 and 3.
+// The queues are filled by the locomotive, turnout and S88 code; the power bits by AAN/UIT.
 #pragma once
 
 #include <cstdint>
 
+constexpr int XEVT_QUEUE = 32;
+
 // Event bits for a P50X host: 01h locomotive events, 04h sensor events, 20h turnout events,
 // 80h XEvent2 follows. Set by the locomotive, turnout and S88 code, cleared by the event read.
 extern int16_t XEvent;
+extern int16_t XEvent2;  // 40h the track power changed; 80h XEvent3 follows (never set)
+extern int16_t XEvent3;
+
+// Locomotive addresses whose local change the host has not collected; 0 = free.
+extern int16_t XEvtLok[XEVT_QUEUE];
+struct XEvtTrn_Entry {
+  int16_t address;  // low byte of the turnout address; 0 = free
+  int16_t state;    // 40h switched on, plus 80h for position 1
+};
+extern XEvtTrn_Entry XEvtTrn[XEVT_QUEUE];
+
+// Host program: 0 none, 1 Koploper, 2 Railroad & Co., 3 iTrain. Set once.
+extern int16_t Best_Type;
+extern int16_t PwrOn;       // 1 after a P50X power-on, 0 after a power-off
+extern int16_t XSensOff;    // non-zero: the next sensor-event read takes a snapshot
+extern int16_t S88readFLG;  // 1 once the host has read sensor events
