@@ -30,3 +30,18 @@ extern int16_t Best_Type;
 extern int16_t PwrOn;       // 1 after a P50X power-on, 0 after a power-off
 extern int16_t XSensOff;    // non-zero: the next sensor-event read takes a snapshot
 extern int16_t S88readFLG;  // 1 once the host has read sensor events
+
+// The current text command (cut to 19 characters) and binary parameters (each 0..255).
+constexpr int P50XA_SIZE = 20;
+extern char P50xa[P50XA_SIZE];
+extern int16_t P_arg[10];
+
+// One P50X command whose first byte b came from the ring; the rest is read from the ring.
+// Returns the record number of a locomotive it changed, HOST_END (main/p50.h) when the host
+// ends the program, or 0.
+int16_t P50x(int16_t b);
+// Writes and empties the locomotive event queue (XEvtLok).
+void SendLocInfo();
+// The host time-out with iTrain (the main loop, every pass): more than 2 s without a binary
+// command switches the track off once, or with the track off redraws the status text.
+void XEvt_Timeout();
