@@ -1,5 +1,6 @@
 #include "pc/devices.h"
 
+#include "pc/com.h"
 #include "pc/lpt.h"
 #include "pc/pic.h"
 
@@ -8,8 +9,9 @@ namespace pc {
 void devices_reset() {
   pic_reset();
   lpt_reset();
+  com_reset();
 }
 
-void devices_shutdown() {}
+void devices_shutdown() { com_shutdown(); }
 
 }  // namespace pc

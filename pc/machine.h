@@ -13,7 +13,7 @@
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43505853;  // "SXPC"
-constexpr uint32_t kMachineVersion = 1;
+constexpr uint32_t kMachineVersion = 2;
 
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
@@ -26,7 +26,8 @@ constexpr int kCvCount = 1025;      // CV 0..1024
 struct TrackLoco {
   int16_t speed;      // DCC step as the packet coded it: 0 stop, 1 emergency stop, 2.. steps
   int8_t dir;         // +1 forward, -1 reverse, 0 never seen
-  uint8_t steps;      // 14 or 28 (speed-step mode of the last speed packet), 0 none yet
+  uint8_t steps;      // speed-step mode of the decoder: 14 or 28; 0 until set or a speed packet
+                      // came (then 28)
   uint32_t functions; // F0 as bit 0 .. F28 as bit 28
   uint32_t packets;   // speed and function packets seen for this address
 };
@@ -85,6 +86,9 @@ struct Machine {
   uint8_t motorola_accessory[1024];
   uint32_t track_packets;     // every valid packet decoded
   uint32_t track_violations;  // every malformed one
+  // Motorola function decoders driven at the accessory rate (trit 5 = 1), by address:
+  // F1..F4 as bits 0..3, bit 7 once a packet was seen
+  uint8_t motorola_function[256];
 };
 
 // The mapped machine. pc::init() (or reset_for_test) must have run.

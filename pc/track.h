@@ -5,7 +5,35 @@
 // every character the UART sends into line levels (start 0, data LSB first, parity, stop 1,
 // idle mark), recovers DCC and Motorola bits from them, and records each packet with its
 // virtual start time; the decoded state per address is kept in the machine file
-// (Machine::dcc, ::motorola, ::dcc_accessory, ::motorola_accessory).
+// (Machine::dcc, ::motorola, ::dcc_accessory, ::motorola_accessory, ::motorola_function).
+//
+// Decoding runs as the line's levels become known (at every platform entry point), not at
+// the end. Only a packet sent while the booster powers the main track reaches the decoders
+// of the layout: packets sent with the booster off or the programming track selected are
+// recorded (powered / programming say so) but change no decoded state.
+//
+// DCC: a one is a mark half and a space half of 52-64 us each, a zero has halves of 90 us
+// to 10 ms; the idle line before a packet counts as the mark half of a one. A packet is at
+// least 10 preamble ones, then bytes each after a 0 start bit, then the 1 end bit; 3 to 6
+// bytes, the last the XOR of the others. The speed step of a 7-bit or 14-bit address speed
+// packet is read in the mode of the decoder at that address (28 steps unless set with
+// track_set_dcc_speed_steps); F0-F28 come from the function groups (in 14-step mode F0 from
+// the speed packet).
+//
+// Motorola: a bit starts with the line leaving mark; its pulse (the time at space) is short
+// (below a third of the bit time) for 0 and long (above two thirds) for 1. Bit times of 208 us
+// (locomotive rate) and 104 us (accessory rate) are recovered; an idle line of one and a half
+// bit times ends a packet of 18 bits (9 trits). Each packet must be followed by its copy after
+// a pause in the window set with track_set_motorola_pause; a decoder acts on the pair. At the
+// locomotive rate the packet is a locomotive's (address from the four address trits by the
+// Motorola address code; F0; speed 0..15; in the new format direction or one of F1-F4 from
+// the second bits of trits 6-9); a function decoder sent at that rate shows as a locomotive
+// of the old format. At the accessory rate trit 5 = 0 is a turnout packet (decoder from the
+// base-3 trits 1-4, output state trit 6, pair trits 7-8, coil trit 9), trit 5 = 1 a function
+// decoder's (F4..F1 in trits 6-9).
+//
+// Signal that fits neither protocol (the other protocol's waveform) is passed over silently;
+// a violation is recorded only for what began as a packet of its protocol.
 //
 // Tests read this in process; the inspection tool reads the machine file.
 #pragma once
@@ -27,16 +55,41 @@ struct TrackPacket {
   Time end;
   bool powered;                // booster output on while it was sent
   bool programming;            // programming track selected
-  // DCC: the packet bytes, the XOR byte last. Motorola: the nine trits, 0, 1 or 2 (open).
+  // DCC: the packet bytes, the XOR byte last. Motorola: the nine trits as the bit pairs
+  // they are: 0 ("00"), 1 ("11"), 2 ("10", open) or 3 ("01", the shape of the extended
+  // addresses and of the new format's second bits).
   std::vector<uint8_t> bytes;
   int preamble;                // DCC preamble ones seen; Motorola: 0
   int bit_us;                  // Motorola: bit time recovered (208 or 104); DCC: 0
   std::string violation;       // empty for a valid packet
+  // The decoder address the packet is for: DCC locomotive address, or accessory decoder
+  // (9 bits); Motorola address (accessory rate: the decoder number). -1: none (idle packet,
+  // other instructions, a packet with a violation).
+  int address;
+  int copy;                    // Motorola: 1 the first transmission, 2 its repeat; DCC: 0
+  Time pause;                  // Motorola: idle line before the first bit; 0: none before
 };
+
+// Start of the first preamble bit of a DCC packet whose preamble began after an idle line:
+// its mark half is taken as long as its space half. DCC `end` is the end of the end bit;
+// Motorola `end` is one bit time after the start of the last bit.
 
 // Every packet (valid or not) the monitor found since the last clear, in line order.
 const std::vector<TrackPacket>& track_packets();
 void track_clear();
+
+// Brings the ports and the monitor up to the present (track_packets() does it itself).
+void track_sync();
+
+// The speed-step mode of the DCC decoder at an address (14 or 28), a property of the layout
+// kept in the machine file (Machine::dcc[a].steps). Out of range: ignored.
+void track_set_dcc_speed_steps(int address, int steps);
+
+// The window of the pause between the two copies of a Motorola packet, from the end of the
+// first copy's last bit to the start of the second's first bit, for one bit rate (208 or 104).
+// Defaults: 0.5 to 4.0 ms at 208 us, 0.25 to 2.0 ms at 104 us. A first copy not followed by
+// its repeat in the window is recorded with a violation.
+void track_set_motorola_pause(int bit_us, Time min, Time max);
 
 // The booster of a track port.
 bool booster_powered(int com);

@@ -1,0 +1,121 @@
+// The serial ports: UARTs wired to the backends the settings name, and the SPX_TRACE file.
+#include "pc/com.h"
+
+#include <memory>
+#include <string>
+
+#include "pc/pic.h"
+#include "pc/track_internal.h"
+
+namespace pc {
+
+namespace {
+
+// A backend whose peer is not there yet: output is dropped, CTS, DSR and DCD are held on
+// (a ready peer), RI off. The `pty` and `tty:` backends replace it for those settings; until
+// they exist a port so set is a UART like any other whose characters go nowhere.
+class DroppingBackend : public UartBackend {
+ public:
+  void transmit(Uart&, uint8_t, const UartFrame&, Time) override {}
+  void modem_control(Uart&, bool, bool, Time) override {}
+  void line_break(Uart&, bool, Time) override {}
+  uint8_t modem_inputs() override { return MSR_CTS | MSR_DSR | MSR_DCD; }
+  void sync(Uart&, Time) override {}
+  void close(Uart&) override {}
+};
+
+struct ComPort {
+  std::unique_ptr<Uart> uart;
+  std::unique_ptr<UartBackend> backend;
+};
+
+ComPort g_ports[4];
+std::FILE* g_trace = nullptr;
+
+uint8_t com_ioport_read(void* dev, uint16_t offset) {
+  return uart_read(*static_cast<Uart*>(dev), offset);
+}
+
+void com_ioport_write(void* dev, uint16_t offset, uint8_t value) {
+  uart_write(*static_cast<Uart*>(dev), offset, value);
+}
+
+// COM1 and COM3 share IRQ4, COM2 and COM4 IRQ3: the line is high while either drives it.
+void com_irq(int irq, bool) {
+  bool level = false;
+  for (const ComPort& p : g_ports)
+    if (p.uart && p.uart->irq == irq && p.uart->irq_level) level = true;
+  pic_set_irq(irq, level);
+}
+
+void com_entry() { com_sync(); }
+
+void close_trace() {
+  if (g_trace) std::fclose(g_trace);
+  g_trace = nullptr;
+}
+
+}  // namespace
+
+void com_reset() {
+  for (ComPort& p : g_ports) p = ComPort{};
+  close_trace();
+  track_reset();
+  uart_set_irq_hook(com_irq);
+  const char* names[4] = {"SPX_COM1", "SPX_COM2", "SPX_COM3", "SPX_COM4"};
+  std::string trace_file = setting("SPX_TRACE");
+  bool any = false;
+  for (int i = 0; i < 4; ++i) {
+    std::string kind = setting(names[i]);
+    if (kind == "none") continue;
+    ComPort& p = g_ports[i];
+    bool track = kind == "track";
+    if (track) {
+      p.backend = track_backend(i + 1);
+      if (!trace_file.empty() && !g_trace) {
+        // appended: the programs of one working directory share the machine and its line
+        g_trace = std::fopen(trace_file.c_str(), "a");
+        if (!g_trace) fatal("SPX_TRACE=" + trace_file + ": cannot open the file for writing");
+        std::setvbuf(g_trace, nullptr, _IOLBF, 0);
+      }
+    } else {
+      p.backend = std::make_unique<DroppingBackend>();
+    }
+    p.uart = std::make_unique<Uart>();
+    uart_init(*p.uart, i + 1, kComBase[i], kComIrq[i], p.backend.get());
+    if (track) p.uart->trace = g_trace;
+    map_ports(kComBase[i], 8, p.uart.get(), com_ioport_read, com_ioport_write);
+    set_bios_word(2 * i, kComBase[i]);
+    any = true;
+  }
+  if (any) add_entry_hook(com_entry);
+}
+
+void com_shutdown() {
+  Time end = 0;
+  bool any = false;
+  for (ComPort& p : g_ports) {
+    if (!p.uart) continue;
+    any = true;
+    Time e = uart_drain(*p.uart);
+    if (e > end) end = e;
+  }
+  // the chips finish what they hold before the next program can use the line
+  if (any) advance_to(end);
+  for (ComPort& p : g_ports) p = ComPort{};
+  close_trace();
+  track_reset();
+}
+
+Uart* com_uart(int n) {
+  if (n < 1 || n > 4) return nullptr;
+  return g_ports[n - 1].uart.get();
+}
+
+void com_sync() {
+  Time t = now();
+  for (ComPort& p : g_ports)
+    if (p.uart) uart_sync(*p.uart, t);
+}
+
+}  // namespace pc

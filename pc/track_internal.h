@@ -1,0 +1,84 @@
+// Pieces of the track backend shared by track.cpp (booster, line, DCC receiver) and
+// track_motorola.cpp (Motorola receiver). Internal to pc/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "pc/track.h"
+#include "pc/uart.h"
+
+namespace pc {
+
+// The backend of a `track` port (one booster and one monitor per port). com.cpp owns it.
+std::unique_ptr<UartBackend> track_backend(int com);
+// Forgets every port (the packets and the decoded state stay).
+void track_reset();
+
+// A stretch of constant level on the line; mark is the idle level (UART 1).
+struct TrackRun {
+  bool mark;
+  Time start;
+  Time dur;
+};
+
+// What the booster did when a packet began.
+struct TrackPower {
+  bool powered;
+  bool programming;
+};
+
+// Appends a packet to the list (counting it in the machine file) and returns its sequence
+// number; track_packet_at() finds a packet by that number while it is still in the list.
+uint64_t track_record(const TrackPacket& p);
+TrackPacket* track_packet_at(uint64_t seq);
+
+// The Motorola receiver of one line.
+class MotorolaReceiver {
+ public:
+  explicit MotorolaReceiver(int com) : com_(com) {}
+  // A run that ended; power: the booster as the run ends.
+  void run(const TrackRun& r, TrackPower power);
+  // The line has been at `mark` since `since` up to t (no edge in between).
+  void idle(bool mark, Time since, Time t);
+  // The line ends here: a packet in progress ends, a lonely first copy is reported.
+  void finish();
+
+ private:
+  struct Bit {
+    Time start;
+    Time pulse;
+    int value;
+  };
+  bool check_bit(int i, Time period, Time t);
+  void end_train(Time t);
+  void train_invalid(const char* why, int valid, Time t);
+  void packet(Time bit_ns, Time end);
+  void apply(const TrackPacket& p);
+  void pending_timeout(Time t);
+
+  int com_;
+  bool in_train_ = false;
+  bool foreign_ = false;    // not Motorola: passed over up to the next pause
+  Time bit_ns_ = 0;         // recovered bit time, 0 while unknown
+  Bit bits_[40];
+  int nbits_ = 0;
+  bool space_open_ = false; // a pulse began and has not ended
+  Time space_start_ = 0;
+  TrackPower power_{};
+  Time last_end_ = 0;       // end of the last packet on this line, 0 none
+  // the first copy waiting for its repeat
+  bool pending_ = false;
+  uint64_t pending_seq_ = 0;
+  TrackPacket first_{};
+};
+
+// The Motorola address code of address 0..255: two bits per trit position, position 1 in
+// the lowest bits (0 = "00", 1 = "10", 2 = "01", 3 = "11"); and back (-1: no address).
+uint8_t motorola_address_code(int address);
+int motorola_address(uint8_t code);
+
+// The pause window for a bit time (208 or 104).
+void motorola_pause_window(int bit_us, Time* min, Time* max);
+
+}  // namespace pc
