@@ -188,7 +188,7 @@ int dos_write(DosFile* f, const char* text) {
   return 0;
 }
 
-int dos_printf(DosFile* f, const char* fmt, ...) {
+int dos_fprintf(DosFile* f, const char* fmt, ...) {
   if (!f || !f->writing) return -1;
   va_list ap;
   va_start(ap, fmt);

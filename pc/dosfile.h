@@ -39,7 +39,7 @@ int dos_read_line(DosFile* f, char* buf, int size);
 // Starts a save of name: nullptr when the name is refused. The text is kept until the commit.
 DosFile* dos_create(const char* name);
 int dos_write(DosFile* f, const char* text);
-int dos_printf(DosFile* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+int dos_fprintf(DosFile* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Ends a save: 0 when the file now holds the whole new text, -1 when the save failed and the
 // previous file (if any) is unchanged. Frees f either way.

@@ -81,7 +81,7 @@ TEST_F(DosFileTest, NamesResolveWithoutRegardToCase) {
   // A save under another spelling replaces the file that is there, leaving no twin.
   DosFile* f = dos_create("LAYOUT.dbf");
   ASSERT_NE(f, nullptr);
-  dos_printf(f, "new %d\n", 7);
+  dos_fprintf(f, "new %d\n", 7);
   ASSERT_EQ(dos_commit(f), 0);
   EXPECT_EQ(get("layout.dbf"), "new 7\n");
   EXPECT_EQ(entries(), 1);

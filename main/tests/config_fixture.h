@@ -1,0 +1,128 @@
+// Shared by the configuration, ini and database tests: every setting and table back to the
+// program's start values, and a fresh working directory per test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/config.h"
+#include "main/database.h"
+#include "main/hand.h"
+#include "main/inifile.h"
+#include "main/loc.h"
+#include "main/refresh.h"
+#include "main/s88special.h"
+#include "main/screen.h"
+#include "main/spx80g.h"
+#include "main/wissel.h"
+#include "pc/dosfile.h"
+#include "pc/pc.h"
+#include "tracksignal/spxs881.h"
+
+inline void Reset_Config() {
+  Init_Defaults();
+  S88_aantal_1 = def_S88_aantal;
+  S88_aantal_sec = S88_aantal_2 = 0;
+  S88n_count = def_S88n_count;
+  com_B = 1;
+  com_I = 2;
+  Prot = def_Prot;
+  Pauze = S88debug = 0;
+  SFD = 1;
+  RKraan = RKraanRefresh = 0;
+  delayC = 0;
+  DEBUG = 0;
+  ClockFreq = DefClockFreq;
+  S88_clock = def_S88_clock;
+  SVX = 0;
+  file_read[0] = file_write[0] = '\0';
+  DRAAI = 0;
+  std::strcpy(DRAvolgorde, "123456789ABCDEFGHIJKLMNO");
+  W_line = 23;
+  DR_line = 0;
+  Calibrate = 0;
+
+  std::memset(LOC, 0, sizeof LOC);
+  std::memset(&loc, 0, sizeof loc);
+  loc_Max = Actloc = LastActloc = 0;
+  RKraanNummer = 0;
+  std::memset(WIS, 0, sizeof WIS);
+  std::memset(&wis, 0, sizeof wis);
+  wis_Max = 0;
+  std::memset(HAND, 0, sizeof HAND);
+  std::memset(&hand, 0, sizeof hand);
+  std::memset(HA, 0, sizeof HA);
+  std::memset(HAcmd, 0, sizeof HAcmd);
+  GameREG = S88hREG = HandKey = H_aantal = 0;
+  Game_no = 1;
+  std::memset(S88REG, 0, sizeof S88REG);
+  S88EvtScan = 0;
+}
+
+// A test that works in a directory of its own, with the program's start values.
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::reset_for_test();
+    Reset_Config();
+    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+    char tmpl[] = "/tmp/spx-config-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    pc::dosfile_fault(pc::DosFault::none);
+    ASSERT_EQ(chdir(old_), 0);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void put(const char* name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string get(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    std::string l;
+    while (std::getline(s, l)) out.push_back(l);
+    return out;
+  }
+  static void scan(const char* text) {
+    std::vector<char> buf(text, text + std::strlen(text) + 1);
+    ScanParameters(buf.data());
+  }
+
+  char old_[PATH_MAX];
+  std::string dir_;
+};
+
+// Fatal exits end the process: the message is handed to the death test on stderr.
+inline void Print_Message_At_Exit() {
+  std::atexit([] { std::fputs(txttmp, stderr); });
+}
+
+// The text as a regular expression that matches it literally.
+inline std::string Literal(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    if (std::strchr("\\^$.|?*+()[]{}", c)) r += '\\';
+    r += c;
+  }
+  return r;
+}
