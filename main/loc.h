@@ -7,3 +7,12 @@ extern Loc_Record LOC[LOC_SIZE];
 extern Loc_Record loc;
 extern int16_t loc_Max;
 extern int16_t Actloc;
+
+// Loads record n into loc; n = 0 first stores loc back when it holds a record.
+void L_Nummer(int16_t n);
+// Stores loc back at the place of |loc.index|.
+void L_Save();
+// Finds the locomotive with address |a| into loc and returns its stored address; 0 when a is
+// 0, when it is not found (create 0), when the table is full (loc then holds no record, index
+// 0) and after creating a new record (which is left in loc with its packets built).
+int16_t L_Adres(int16_t a, int16_t create);

@@ -1,0 +1,41 @@
+// The booster port: a polled 8250/16450 UART whose transmit line is the track signal, whose
+// DTR switches the booster, RTS the programming track, and whose DSR reports a short circuit.
+#pragma once
+
+#include <cstdint>
+
+extern int16_t BoosterPort;   // I/O base of the UART, from the BIOS data area
+extern int16_t act_DLAB;      // divisor of the frame last set
+extern int16_t act_LCR;       // line control of the frame last set
+extern int16_t online;        // 1 while the booster output is on
+extern int16_t PRG;           // 1 while the programming track is selected
+
+// Modem-control values (OUT2 always on).
+constexpr uint8_t MCR_BOOSTER_PRG = 0x0B;   // DTR, RTS: booster on, programming track
+constexpr uint8_t MCR_BOOSTER_MAIN = 0x09;  // DTR: booster on, main track
+constexpr uint8_t MCR_BOOSTER_OFF = 0x08;
+
+// One row of the frame table: a mode matches when its protocol letter is `proto`, and its kind
+// is in `kinds` (nullptr: any), and its modifier is `modifier` (0: any). First match wins.
+struct Booster_Frame {
+  char proto;
+  const char* kinds;
+  char modifier;
+  uint8_t divisor;   // of 115200 Hz
+  uint8_t lcr;
+};
+constexpr int BOOSTER_FRAMES = 5;
+extern const Booster_Frame Booster_Frames[BOOSTER_FRAMES];
+
+// Opens COM n (1..4) with the DCC frame and the booster on the programming-track value.
+// Returns the base. A port the BIOS does not list is a fatal start-up error.
+int16_t init_Booster_COM(int16_t n);
+// Sets the frame for a mode: a decoder type code or "N* ", "N*+", "M* ", "M*-", "N ".
+void baud_Booster_COM(const char* mode);
+// Waits for the transmit holding register (no time-out) and writes c.
+void put_Booster_COM(uint8_t c);
+int16_t B_status();   // non-zero: the booster reports a short circuit
+void B_online();
+void B_offline();
+void PRG_on();
+int16_t ONLINE();
