@@ -27,6 +27,7 @@
 #include "main/wissel.h"
 #include "pc/conio.h"
 #include "pc/dosfile.h"
+#include "tracksignal/booster.h"
 
 int16_t lm = 0;
 int16_t wm = 0;
@@ -419,7 +420,8 @@ void write_hands(DosFile* f) {
   }
 }
 
-void write_locs(DosFile* f) {
+// redraw: each active locomotive on screen shows its type code in light red as it is saved.
+void write_locs(DosFile* f, int16_t redraw) {
   dos_write(f, "// Locomotieven \n");
   dos_write(f,
             "//   naam                  adr   slv      R  H  0  1  2  3  4  5  6  7  8  9 10 11 "
@@ -447,6 +449,11 @@ void write_locs(DosFile* f) {
     dos_fprintf(f, "%2d %2d", r.dir, r.hand_func);
     for (int k = 0; k <= 16; k++) dos_fprintf(f, "%3d", r.F[k]);
     dos_write(f, " \n");
+    if (redraw && r.active && LocPos(i, 16)) {  // the type code of the track-off line
+      textcolor(LIGHTRED);
+      textbackground(BLACK);
+      cputs(type);
+    }
   }
 }
 
@@ -565,9 +572,7 @@ void Read_File(const char* name, const char* /*version*/) {
 }
 
 int16_t Save_File(const char* name, int16_t redraw) {
-  // Switching the track off first (RestoreScreen), the red type codes and the redrawn turnout
-  // cells of a save from the track switch-off join with the screen.
-  (void)redraw;
+  if (redraw && online) RestoreScreen(0, 0, 1, 25);
   DosFile* f = dos_create(name);
   int16_t rc = -1;
   if (f) {
@@ -579,7 +584,7 @@ int16_t Save_File(const char* name, int16_t redraw) {
     }
     for (int16_t k = 0; k < kept_n; k++) dos_fprintf(f, "%s\n", kept[k]);
     write_hands(f);
-    write_locs(f);
+    write_locs(f, redraw);
     write_wissels(f);
     write_sa(f);
     out = nullptr;
@@ -590,6 +595,8 @@ int16_t Save_File(const char* name, int16_t redraw) {
                   dos_error());
     ERROR(txttmp);
   }
+  if (redraw && !DEBUG)
+    for (int16_t i = 1; i <= wis_Max; i++) Display_Wissel(i, 0, 1);
   SPEC = 0;
   window(1, 1, 80, 25);
   if (Actloc >= 1 && Actloc <= loc_Max) L_Nummer(Actloc);

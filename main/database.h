@@ -5,7 +5,8 @@
 // the parameter and crane lines of a hand-edited file (written back unchanged), and the S88
 // contact text (PrtS88, ReadS88: "module.contact", 1.07 is contact 7 of module 1).
 // Called by the start-up, the track switch-off and the merges. Calls ScanParameters,
-// Zoek_Wissel, Configure_Hand, Add_S88special, the locomotive table and the DOS file layer.
+// Zoek_Wissel, Configure_Hand, Add_S88special, the locomotive table, the screen (LocPos,
+// Display_Wissel, RestoreScreen), the message line and the DOS file layer.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,9 @@ extern int16_t wm;  // turnout lines in the file read
 void Read_File(const char* name, const char* version);
 
 // Writes the whole database under name. 0 when saved; -1 when the save failed (shown on the
-// message line; the previous file stays). redraw 1: from the track switch-off.
+// message line; the previous file stays). redraw 1 (from the track switch-off): the track is
+// switched off first if on, each active locomotive on screen shows its type code in light red
+// as it is saved and the turnout cells are redrawn (not in DEBUG). Leaves Actloc in loc.
 int16_t Save_File(const char* name, int16_t redraw);
 
 // Contact n (>= 1) as "module.contact" after prefix. mode 'f': into the file being saved,
