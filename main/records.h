@@ -51,6 +51,7 @@ struct Loc_Record {
   int16_t active;
   int16_t double_address;
 };
+static_assert(sizeof(Loc_Record) == 241);
 
 struct Wis_Record {
   int16_t index;
@@ -66,6 +67,7 @@ struct Wis_Record {
   int16_t spare[2];
   int16_t active;
 };
+static_assert(sizeof(Wis_Record) == 28);
 
 // One hand controller (HAND[1..16], working record hand).
 struct Hand_Record {

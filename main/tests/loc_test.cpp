@@ -55,7 +55,7 @@ TEST(LAdres, FindsByAbsoluteAddressFirstInTableOrder) {
     EXPECT_EQ(L_Adres(c.a, 0), c.result);
     EXPECT_EQ(loc_Max, before);
     if (c.record) {
-      EXPECT_EQ(loc.index, c.record);
+      EXPECT_EQ(+loc.index, c.record);
     }
   }
 }
@@ -89,16 +89,16 @@ TEST(LAdres, CreatesARecordBehindTheLast) {
     EXPECT_EQ(L_Adres(c.a, 1), 0);
     ASSERT_EQ(loc_Max, n);
     const Loc_Record& r = LOC[n];
-    EXPECT_EQ(r.index, n);
-    EXPECT_EQ(r.address, 7);
-    EXPECT_EQ(r.display, c.display);
+    EXPECT_EQ(+r.index, n);
+    EXPECT_EQ(+r.address, 7);
+    EXPECT_EQ(+r.display, c.display);
     EXPECT_EQ(std::string(r.name, 19), std::string("Nieuw adr:7       \0", 19));
     EXPECT_EQ(std::memcmp(r.type, "N1\0", 4), 0);
     EXPECT_STREQ(r.second_type, "   ");
-    EXPECT_EQ(r.dir, 1);
-    EXPECT_EQ(r.dir_wanted, 1);
-    EXPECT_EQ(r.active, 1);
-    EXPECT_EQ(r.speed, 0);
+    EXPECT_EQ(+r.dir, 1);
+    EXPECT_EQ(+r.dir_wanted, 1);
+    EXPECT_EQ(+r.active, 1);
+    EXPECT_EQ(+r.speed, 0);
     // Its packets are built and stored with it: the stop packet for address 7.
     EXPECT_EQ(r.slot[0].tag, 'N');
     EXPECT_EQ(std::memcmp(&loc, &r, sizeof r), 0);
@@ -113,7 +113,7 @@ TEST(LAdres, ANewAddressBeyondTheShortRangeGetsNoPackets) {
   make_table({});
   EXPECT_EQ(L_Adres(300, 1), 0);
   ASSERT_EQ(loc_Max, 1);
-  EXPECT_EQ(LOC[1].address, 300);
+  EXPECT_EQ(+LOC[1].address, 300);
   for (const Send_Slot& s : LOC[1].slot) EXPECT_NE(s.tag, 'N');
 }
 
@@ -125,7 +125,7 @@ TEST(LAdres, AFullTableCreatesNothing) {
   Loc_Record last = LOC[LOC_SIZE - 1];
   EXPECT_EQ(L_Adres(200, 1), 0);
   EXPECT_EQ(loc_Max, LOC_SIZE - 1);
-  EXPECT_EQ(loc.index, 0);
+  EXPECT_EQ(+loc.index, 0);
   EXPECT_EQ(std::memcmp(&LOC[LOC_SIZE - 1], &last, sizeof last), 0);
   EXPECT_NE(pc::screen_row(25).find("Locomotieftabel vol (100): adres 200 niet toegevoegd"),
             std::string::npos);
@@ -139,14 +139,14 @@ TEST(LNummer, LoadingRecordZeroFirstStoresTheWorkingRecord) {
   L_Nummer(2);
   loc.speed = 9;
   L_Nummer(0);
-  EXPECT_EQ(LOC[2].speed, 9);
-  EXPECT_EQ(loc.index, 0);
+  EXPECT_EQ(+LOC[2].speed, 9);
+  EXPECT_EQ(+loc.index, 0);
   // Another number just loads: the change to loc is not stored.
   L_Nummer(1);
   loc.speed = 4;
   L_Nummer(2);
-  EXPECT_EQ(LOC[1].speed, 0);
-  EXPECT_EQ(loc.speed, 9);
+  EXPECT_EQ(+LOC[1].speed, 0);
+  EXPECT_EQ(+loc.speed, 9);
 }
 
 TEST(LSave, StoresAtTheAbsoluteIndex) {
@@ -156,7 +156,7 @@ TEST(LSave, StoresAtTheAbsoluteIndex) {
   loc.speed = 6;
   loc.index = -2;
   L_Save();
-  EXPECT_EQ(LOC[2].speed, 6);
+  EXPECT_EQ(+LOC[2].speed, 6);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(BoosterSequence, BuildsTheNumberedRecordByItsType) {
     Booster_Sequence(2);
     EXPECT_EQ(LOC[2].slot[0].tag == 'N' || LOC[2].slot[0].tag == 'M' ? LOC[2].slot[0].tag : 0,
               c.tag);
-    EXPECT_EQ(loc.index, 2);
+    EXPECT_EQ(+loc.index, 2);
     EXPECT_TRUE(same_slots(loc, LOC[2]));
     EXPECT_EQ(LOC[1].slot[0].tag, 0);  // the record that was in loc is only stored back
   }
@@ -64,10 +64,10 @@ TEST(BoosterSequence, ZeroBuildsTheWorkingRecordAndNegativeNothing) {
   L_Nummer(1);
   loc.speed = 5;
   Booster_Sequence(-1);
-  EXPECT_EQ(LOC[1].speed, 0);
+  EXPECT_EQ(+LOC[1].speed, 0);
   EXPECT_EQ(loc.slot[0].tag, 0);
   Booster_Sequence(0);
-  EXPECT_EQ(LOC[1].speed, 5);
+  EXPECT_EQ(+LOC[1].speed, 5);
   EXPECT_EQ(LOC[1].slot[0].tag, 'N');
   EXPECT_TRUE(same_slots(loc, LOC[1]));
 }
@@ -87,7 +87,7 @@ TEST(BoosterSequence, TwentySevenStepsSendTheAlternationAndKeepTheSecondValue) {
   Loc_Record want = LOC[1];
   loc = want;
   comp_marklin_27MN();
-  ASSERT_NE(loc.m27_speed2, 0);
+  ASSERT_NE(+loc.m27_speed2, 0);
   comp_marklin(2);
   want = loc;
   int m_slots = 0;
@@ -97,7 +97,7 @@ TEST(BoosterSequence, TwentySevenStepsSendTheAlternationAndKeepTheSecondValue) {
   std::memset(&loc, 0, sizeof loc);
   Booster_Sequence(1);
   EXPECT_TRUE(same_slots(LOC[1], want));
-  EXPECT_EQ(LOC[1].m27_speed2, want.m27_speed2);
+  EXPECT_EQ(+LOC[1].m27_speed2, +want.m27_speed2);
   delay(20);
   int motorola = 0;
   for (const pc::TrackPacket& p : pc::track_packets()) {
