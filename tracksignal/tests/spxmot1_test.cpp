@@ -7,6 +7,7 @@
 #include "main/config.h"
 #include "main/loc.h"
 #include "main/wissel.h"
+#include "pc/console.h"
 #include "pc/lpt.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -326,6 +327,16 @@ TEST(MotorolaAccessory, PairAndCoilTrits) {
   new_wis("MA-", 7, 1);    // decoder 2, pair 2
   Marklin_Accessory(7, 1, 0, 0);
   EXPECT_EQ(wis_codes(), Bytes({0x34, 0x37, 0x37, 0x37, 0x37, 0x04, 0x37, 0x04, 0x04}));
+}
+
+TEST(MotorolaAccessory, TheTritsAreDrawnWhereAsked) {
+  start_booster();
+  new_wis("MA ", 5, 1);
+  Marklin_Accessory(5, 1, 10, 3);
+  EXPECT_EQ(pc::screen_row(3).substr(9, 20), "-_______ __ --____--");
+  EXPECT_EQ(pc::screen_attr(10, 3) & 0x0F, 1);
+  MOT_SFD(2, '-', 1, 0, 0, 1, 10, 4);
+  EXPECT_EQ(pc::screen_row(4).substr(9, 20), "-_______ -- --____--");
 }
 
 TEST(MotorolaAccessory, AnotherRecordsAddressSendsNothing) {
