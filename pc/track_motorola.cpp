@@ -251,7 +251,8 @@ void MotorolaReceiver::idle(bool mark, Time since, Time t) {
   if (in_train_ && mark && since >= bits_[nbits_ - 1].start &&
       t - bits_[nbits_ - 1].start > end_gap(bit_ns_))
     end_train(t);
-  if (pending_) pending_timeout(t);
+  // a train under way may be the repeat: what counts is when it began
+  if (pending_) pending_timeout(in_train_ && !foreign_ ? bits_[0].start : t);
 }
 
 void MotorolaReceiver::finish() {
