@@ -33,6 +33,10 @@ extern double SpecRefresh;  // idle seconds with the track off before the start 
 // changed, or 0.
 int16_t Keyboard();
 
+// Hand controller 1 (when defined: HandKey) leaves the selected locomotive, or takes it.
+void Hand1_Leaves();
+void Hand1_Takes();
+
 // Reads one key: letters lower-cased, an extended key (0 and its scan code) as the negative
 // scan code; stores it in Key and returns it.
 int16_t getch_Upper();

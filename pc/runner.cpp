@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pc/console.h"
 #include "pc/pc.h"
 
 extern char** environ;
@@ -25,12 +26,6 @@ namespace {
 
 // DOS passed at most 126 characters of command tail to a program.
 constexpr size_t kMaxTail = 126;
-
-// Settings that belong to one run; a started program does not inherit them.
-const char* const kRunSettings[] = {"SPX_SCRIPT", "SPX_SCREEN_DUMP", "SPX_TRACE", "SPX_STOP_AFTER"};
-
-TerminalHook g_release = nullptr;
-TerminalHook g_retake = nullptr;
 
 std::vector<std::string> split_words(const std::string& line) {
   std::vector<std::string> words;
@@ -110,19 +105,6 @@ RunResult run_del(const std::vector<std::string>& words) {
   return r;
 }
 
-std::vector<std::string> child_environment() {
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) {
-    bool keep = true;
-    for (const char* s : kRunSettings) {
-      size_t n = std::strlen(s);
-      if (std::strncmp(*e, s, n) == 0 && (*e)[n] == '=') keep = false;
-    }
-    if (keep) env.emplace_back(*e);
-  }
-  return env;
-}
-
 RunResult run_program(const std::string& path, const std::vector<std::string>& words,
                       const std::string& line) {
   // the tail: everything after the program name, as DOS counted it
@@ -135,15 +117,11 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& w
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = child_environment();
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
 
   std::fflush(nullptr);
-  if (g_release) g_release();
+  console_suspend();
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
   RunResult r;
   if (rc != 0) {
     r.error = dos_error_from_errno(rc);
@@ -155,7 +133,7 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& w
     r.ran = true;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
   }
-  if (g_retake) g_retake();
+  console_resume();
   return r;
 }
 
@@ -214,11 +192,6 @@ RunResult run_command(const std::string& line) {
   std::string path = find_program(base);
   if (path.empty()) return refused(DOS_ENOENT, "no such program: " + words[0]);
   return run_program(path, words, line);
-}
-
-void set_terminal_handover(TerminalHook release, TerminalHook retake) {
-  g_release = release;
-  g_retake = retake;
 }
 
 }  // namespace pc

@@ -5,7 +5,7 @@
 //   - a command line's first word names a program of this build (case-insensitive, ".exe"
 //     optional); the rest of the line, split at blanks, are its arguments. The program is
 //     started with posix_spawn in the same working directory and waited for; the terminal is
-//     handed to it and taken back afterwards.
+//     handed to it and taken back afterwards (console_suspend / console_resume).
 //   - "del NAME" unlinks NAME, a plain file name in the working directory (found without
 //     regard to case, as DOS did); no drive, directory, wildcard or second word.
 //   - anything else is refused and reported, never run.
@@ -15,9 +15,9 @@
 // the directory of the running executable, or in SPX_BIN when that is set. So a program is
 // found by its name only, never by a path from a command line or a file.
 //
-// A started program shares the machine file (screen, clock, layout) with its parent, as DOS
-// programs shared the PC. The settings of one run (SPX_SCRIPT, SPX_SCREEN_DUMP, SPX_TRACE,
-// SPX_STOP_AFTER) belong to the program they were given to and are not passed on.
+// A started program shares the machine file (screen, clock, layout, the script's position)
+// with its parent, as DOS programs shared the PC, and inherits the settings; the trace is
+// appended to by both.
 //
 // Used by the programs through dos_system(); pc/ tests use run_command() for the details.
 #pragma once
@@ -64,12 +64,6 @@ std::string find_program(const std::string& name);
 
 // The directory the programs are looked up in.
 std::string program_dir();
-
-// The terminal's owner releases it before a program starts and takes it back (and redraws
-// the screen) after it ended. The console renderer registers the pair; without one nothing
-// is done.
-using TerminalHook = void (*)();
-void set_terminal_handover(TerminalHook release, TerminalHook retake);
 
 // DOS error number for a start failure of the host system.
 int dos_error_from_errno(int err);

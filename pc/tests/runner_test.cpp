@@ -32,7 +32,6 @@ class Runner : public ::testing::Test {
     pc::reset_for_test("SPX_BIN=" + bin_.string());
   }
   void TearDown() override {
-    pc::set_terminal_handover(nullptr, nullptr);
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
   }
@@ -60,18 +59,6 @@ TEST_F(Runner, StartsAProgramByNameWithoutRegardToCaseAndWaitsForIt) {
   EXPECT_EQ(dos_system("SPX-SPEC.exe  one   two"), 3);
   // it has ended when the call returns, in the same working directory
   EXPECT_EQ(read(work_ / "args.txt"), "2 one two\n" + fs::canonical(work_).string() + "\n");
-}
-
-TEST_F(Runner, TheSettingsOfOneRunAreNotPassedOn) {
-  program("spx-env", "#!/bin/sh\necho \"[$SPX_SCRIPT][$SPX_TRACE][$SPX_MACHINE]\" > env.txt\n");
-  setenv("SPX_SCRIPT", "keys.txt", 1);
-  setenv("SPX_TRACE", "trace.txt", 1);
-  setenv("SPX_MACHINE", "shared.pc", 1);
-  EXPECT_EQ(dos_system("spx-env"), 0);
-  unsetenv("SPX_SCRIPT");
-  unsetenv("SPX_TRACE");
-  unsetenv("SPX_MACHINE");
-  EXPECT_EQ(read(work_ / "env.txt"), "[][][shared.pc]\n");
 }
 
 TEST_F(Runner, StartFailuresAreReportedWithTheirDosReasons) {
@@ -140,19 +127,6 @@ TEST_F(Runner, DelRemovesOnePlainFileOfTheWorkingDirectoryAndNothingElse) {
   EXPECT_TRUE(fs::exists(work_ / "sub" / "inner.tmp"));
   EXPECT_TRUE(fs::exists(work_ / "a.tmp"));
   EXPECT_TRUE(fs::exists(work_ / "b.tmp"));
-}
-
-std::vector<std::string> g_events;
-
-TEST_F(Runner, TheTerminalIsHandedOverAroundARunOnly) {
-  g_events.clear();
-  pc::set_terminal_handover([] { g_events.push_back("release"); },
-                            [] { g_events.push_back("retake"); });
-  program("spx-mark", "#!/bin/sh\necho ran > mark.txt\n");
-  EXPECT_EQ(dos_system("spx-mark"), 0);
-  EXPECT_EQ(dos_system("del mark.txt"), 0);
-  EXPECT_EQ(dos_system("spx-missing"), -1);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"release", "retake"}));
 }
 
 }  // namespace

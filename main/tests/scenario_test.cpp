@@ -1,0 +1,302 @@
+// Scenarios of the real program: Spoorvex started headless and free-paced in a scratch working
+// directory with a script of keys, its screen dumps, trace, saved files and the decoded track
+// state of the machine file checked afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/tests/run_program.h"
+#include "pc/machine.h"
+
+namespace {
+
+using spx_test::Dump;
+using spx_test::WorkDir;
+
+const std::string kSpoorvex = std::string(SPX_BIN_DIR) + "/spoorvex";
+
+// A locomotive line of the database.
+std::string loc_line(const char* type, const char* name, int address, int position_f0 = 0) {
+  char buf[200];
+  int n = std::snprintf(buf, sizeof buf, "%s \"%-18s\" %5d %5d     %2d %2d", type, name, address,
+                        0, 1, 0);
+  for (int f = 0; f <= 16; ++f)
+    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%3d",
+                       f == 0 ? position_f0 : 0);
+  return std::string(buf) + " \n";
+}
+
+struct Outcome {
+  int rc = -1;
+  std::string log;
+};
+
+class Scenario : public ::testing::Test {
+ protected:
+  Outcome run(const std::string& script, const std::vector<std::string>& args = {},
+          std::map<std::string, std::string> env = {}) {
+    dir_->write("script.txt", script);
+    env.emplace("SPX_SCREEN", "headless");
+    env.emplace("SPX_PACE", "free");
+    env.emplace("SPX_SCRIPT", "script.txt");
+    env.emplace("SPX_SCREEN_DUMP", "end.txt");
+    env.emplace("SPX_TRACE", "trace.txt");
+    env.emplace("SPX_STOP_AFTER", "120");
+    env.emplace("SPX_COM2", "none");
+    Outcome r;
+    r.rc = spx_test::run_program(kSpoorvex, args, dir_->path(), env);
+    r.log = dir_->read("program.log");
+    return r;
+  }
+  Dump dump(const std::string& name) {
+    Dump d = spx_test::read_dump(*dir_ / name);
+    EXPECT_TRUE(d.ok) << name;
+    return d;
+  }
+  // The decoded track and the rest of the machine as the program left it.
+  std::unique_ptr<pc::Machine> machine() {
+    auto m = std::make_unique<pc::Machine>();
+    std::ifstream f(*dir_ / ".spoorvex-pc", std::ios::binary);
+    f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
+    EXPECT_TRUE(f.good());
+    EXPECT_EQ(m->magic, pc::kMachineMagic);
+    return m;
+  }
+  std::vector<std::string> trace_lines(const std::string& what) {
+    std::vector<std::string> out;
+    std::istringstream in(dir_->read("trace.txt"));
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find(what) != std::string::npos) out.push_back(line);
+    return out;
+  }
+  // The value of the last modem-control write of the booster port.
+  std::string last_booster_mcr() {
+    std::vector<std::string> mcr = trace_lines("COM1 MCR");
+    return mcr.empty() ? "" : mcr.back().substr(mcr.back().size() - 2);
+  }
+  // The database line of a locomotive.
+  std::string db_line(const std::string& name) {
+    std::istringstream in(dir_->read("spoorvex.dbf"));
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find("\"" + name) != std::string::npos) return line;
+    return "";
+  }
+  std::unique_ptr<WorkDir> dir_ = std::make_unique<WorkDir>();
+};
+
+// Quit: Enter asks the question, Enter answers it.
+const char* kQuit = "%d key Enter\n%d key Enter\n";
+std::string quit_at(int ms) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, kQuit, ms, ms + 600);
+  return buf;
+}
+
+// ---- start-up ----
+
+struct ExampleCase {
+  std::vector<std::string> args;
+  const char* prefix;  // of the message
+  const char* name;
+  const char* type;
+  int address;
+  const char* turnout_type;
+};
+
+TEST_F(Scenario, AnEmptyDirectoryGetsTheExampleLocomotiveAndTurnouts) {
+  const ExampleCase cases[] = {
+      {{}, "Mot-", "Motorola Oud", "MO ", 1, "MA"},
+      {{"DCC"}, "DCC-", "DCC baseline", "NB ", 3, "NA"},
+  };
+  for (const ExampleCase& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    dir_ = std::make_unique<WorkDir>();
+    Outcome r = run("9500 dump start.txt\n"
+                "10000 key Space\n"
+                "12500 dump on.txt\n"
+                "13000 key Space\n" +
+                    quit_at(14000),
+                c.args);
+    ASSERT_EQ(r.rc, 0) << r.log;
+    Dump start = dump("start.txt");
+    std::string msg = std::string(" Er zijn, als voorbeeld, 1 ") + c.prefix + "locomotief en 4 " +
+                      c.prefix + "wissels gedefiniered";
+    EXPECT_EQ(start.at(5, 24, msg.size()), msg);
+    EXPECT_EQ(start.fg_at(7, 24), 14);
+    EXPECT_TRUE(start.blink_at(7, 24));
+    // the start screen is up, with the calibration and the S88 interface
+    EXPECT_EQ(start.ch(2, 3), 201);
+    EXPECT_EQ(start.at(39, 14, 26), "S88-LPT interface op LPT1 ");
+    EXPECT_EQ(start.at(22, 21, 12), "versie 8.0.g");
+    // ini file and start-screen file
+    std::string ini = dir_->read("Spoorvex.ini");
+    EXPECT_EQ(ini.rfind("versie:8.0.g ", 0), 0u) << ini;
+    EXPECT_NE(ini.find("UL="), std::string::npos);
+    EXPECT_TRUE(dir_->exists("spx-spec.tmp"));
+    // on the track and in the saved database
+    Dump on = dump("on.txt");
+    EXPECT_EQ(on.at(2, 2, std::strlen(c.name)), c.name);
+    std::string db = dir_->read("spoorvex.dbf");
+    EXPECT_NE(db.find(std::string(c.type)), std::string::npos) << db;
+    char addr[16];
+    std::snprintf(addr, sizeof addr, "\" %5d ", c.address);
+    EXPECT_NE(db.find(addr), std::string::npos) << db;
+    for (int a = 1; a <= 4; ++a) {
+      char w[32];
+      std::snprintf(w, sizeof w, "%s  %4d ", c.turnout_type, a);
+      EXPECT_NE(db.find(w), std::string::npos) << w << "\n" << db;
+    }
+    auto m = machine();
+    if (c.type[0] == 'M')
+      EXPECT_GT(m->motorola[1].packets, 0u);
+    else
+      EXPECT_GT(m->dcc[3].packets, 0u);
+    EXPECT_EQ(last_booster_mcr(), "08");
+  }
+}
+
+TEST_F(Scenario, TheS88ClockIsCalibratedOnceAndThenTakenFromTheIni) {
+  const std::string script = "1500 dump early.txt\n" + quit_at(11000);
+  ASSERT_EQ(run(script).rc, 0);
+  EXPECT_NE(dump("early.txt").text[24].find("Calibreer S88LPT-klokfrequentie op 10 kHz."),
+            std::string::npos);
+  std::string ini1 = dir_->read("Spoorvex.ini");
+  size_t ul = ini1.find("UL=");
+  ASSERT_NE(ul, std::string::npos);
+  int count = std::atoi(ini1.c_str() + ul + 3);
+  EXPECT_GT(count, 1);
+  std::vector<std::string> mcr = trace_lines("COM1 MCR");
+
+  // a second start in the same directory (a fresh machine) takes the count from the ini
+  spx_test::fs::remove(*dir_ / ".spoorvex-pc");
+  spx_test::fs::remove(*dir_ / "trace.txt");
+  ASSERT_EQ(run(script).rc, 0);
+  EXPECT_EQ(dump("early.txt").text[24].find("Calibreer"), std::string::npos);
+  std::string ini2 = dir_->read("Spoorvex.ini");
+  EXPECT_EQ(std::atoi(ini2.c_str() + ini2.find("UL=") + 3), count);
+  // the calibration window (booster off with the programming relay on, 0Ah, until 08h) is
+  // one clock measurement long now
+  auto window = [&](const std::vector<std::string>& lines) {
+    double on = -1;
+    for (const std::string& l : lines) {
+      if (l.size() >= 2 && l.substr(l.size() - 2) == "0a") on = std::stod(l) / 1e6;
+      if (on >= 0 && l.size() >= 2 && l.substr(l.size() - 2) == "08") return std::stod(l) / 1e6 - on;
+    }
+    return -1.0;
+  };
+  double w1 = window(mcr);
+  double w2 = window(trace_lines("COM1 MCR"));
+  EXPECT_GT(w1, 0);
+  EXPECT_GT(w2, 0);
+  EXPECT_LT(w2, w1 / 2) << w1 << " " << w2;
+
+  // an ini file of another version asks for a new calibration
+  std::string other = ini2;
+  other.replace(0, std::strlen("versie:8.0.g"), "versie:7.9.x");
+  dir_->write("Spoorvex.ini", other);
+  spx_test::fs::remove(*dir_ / ".spoorvex-pc");
+  ASSERT_EQ(run(script).rc, 0);
+  Dump early = dump("early.txt");
+  EXPECT_NE(early.text[24].find("Calibreer"), std::string::npos);
+  EXPECT_EQ(early.at(39, 14, 13), "nieuwe versie");
+  EXPECT_TRUE(early.blink_at(39, 14));
+}
+
+TEST_F(Scenario, TheSamePortForBoosterAndHostIsFatalBeforeAnyPortIsTouched) {
+  Outcome r = run(quit_at(11000), {"CB=2", "CI=2"}, {{"SPX_COM2", "track"}});
+  EXPECT_EQ(r.rc, 1) << r.log;
+  Dump end = dump("end.txt");
+  EXPECT_NE(end.text[24].find("fout in compoort defenities CB=2  CI=2"), std::string::npos)
+      << end.text[24];
+  EXPECT_TRUE(trace_lines("COM2").empty());
+  EXPECT_TRUE(trace_lines("COM1").empty());
+}
+
+// ---- driving ----
+
+TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
+  dir_->write("spoorvex.dbf", "DR=8\n" + loc_line("N1 ", "DCC Loc", 3) +
+                                 loc_line("MN ", "Mot Loc", 24) +
+                                 "NA      5    0 \n"
+                                 "MA      6    1 \n");
+  Outcome r = run(
+      "10000 key Space\n"         // track on
+      "12000 dump on.txt\n"
+      "12100 text +++++\n"        // DCC locomotive: five steps up
+      "12600 key Esc\n"           // F0 .. F4
+      "12700 key F1\n"
+      "12800 key F2\n"
+      "12900 key F3\n"
+      "13000 key F4\n"
+      "13500 key Down\n"          // the Motorola locomotive
+      "13600 text +++\n"
+      "13800 key Esc\n"
+      "13900 key F1\n"
+      "14000 key F2\n"
+      "14100 key F3\n"
+      "14200 key F4\n"
+      "14500 key 5\n"             // turnout 5
+      "14600 key Enter\n"
+      "15000 key d\n"             // the turntable to track 4
+      "15100 key 4\n"
+      "18000 dump drive.txt\n"
+      "18500 key Space\n"         // track off: the database is saved
+      "19500 dump off.txt\n" +
+      quit_at(20000));
+  ASSERT_EQ(r.rc, 0) << r.log;
+
+  Dump on = dump("on.txt");
+  EXPECT_EQ(on.at(2, 2, 7), "DCC Loc");
+  EXPECT_EQ(on.at(2, 3, 7), "Mot Loc");
+
+  Dump drive = dump("drive.txt");
+  // the line's offsets count from column 1: F0 at 15, F1.. from 16, the speed at 25
+  EXPECT_EQ(drive.at(17, 2, 5), "1234.") << drive.all();   // F1..F4 on, F5 off
+  EXPECT_EQ(drive.ch(16, 2), 223);                          // F0
+  EXPECT_EQ(drive.fg_at(16, 2), 15);                        // on, forward
+  EXPECT_EQ(drive.at(26, 2, 1), "5");                       // DCC step 5
+  EXPECT_EQ(drive.at(17, 3, 4), "1234");
+  EXPECT_EQ(drive.at(26, 3, 1), "3");                       // Motorola step 3
+  EXPECT_NE(drive.all().find("Draaischijf spoor 4"), std::string::npos) << drive.all();
+
+  Dump off = dump("off.txt");
+  EXPECT_NE(off.text[24].find("T r e i n b a a n    A f g e s c h a k e l d"), std::string::npos);
+
+  // what the decoders on the track saw
+  auto m = machine();
+  EXPECT_EQ(m->dcc[3].speed, 6);         // step 5 of 28, coded as the internal step
+  EXPECT_EQ(m->dcc[3].dir, 1);
+  EXPECT_EQ(m->dcc[3].functions & 0x1F, 0x1Fu);
+  EXPECT_EQ(m->motorola[24].speed, 4);   // step 3 of 14
+  EXPECT_EQ(m->motorola[24].f0, 1);
+  EXPECT_EQ(m->motorola[24].functions, 0x0F);
+  EXPECT_EQ(m->dcc_accessory[5] & 1, 1);         // turnout 5 from 0 to 1
+  EXPECT_EQ(m->motorola_accessory[6] & 1, 1);    // turnout 6 initialised as stored
+  EXPECT_EQ(m->motorola_accessory[230] & 1, 1);  // track 4: address 230, position 1
+  EXPECT_EQ(m->track_violations, 0u);
+
+  // saved at the track-off: functions, the turnout and the turntable
+  std::string db = dir_->read("spoorvex.dbf");
+  // F0..F4 on, F5..F16 off
+  const std::string functions = "  1  1  1  1  1  0  0  0  0  0  0  0  0  0  0  0  0";
+  EXPECT_NE(db_line("DCC Loc").find(functions), std::string::npos) << db;
+  EXPECT_NE(db_line("Mot Loc").find(functions), std::string::npos) << db;
+  EXPECT_NE(db.find("NA     5    1"), std::string::npos) << db;
+  EXPECT_NE(db.find("DR=4"), std::string::npos) << db;
+
+  // the booster is off at the end and no packet left the port after the last track-off
+  EXPECT_EQ(last_booster_mcr(), "08");
+  Dump end = dump("end.txt");
+  EXPECT_EQ(end.at(30, 24, 21), " Spoorvex afgesloten ");
+}
+
+}  // namespace
