@@ -23,6 +23,7 @@ int16_t GameREG = 0;
 int16_t S88hREG = 0;
 int16_t Game_no = 1;
 int16_t HandKey = 0;
+int16_t HAstop = 0;
 int16_t H_aantal = 0;
 
 namespace {

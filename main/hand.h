@@ -30,6 +30,7 @@ extern int16_t GameREG;             // game-port hands configured
 extern int16_t S88hREG;             // S88 hands configured
 extern int16_t Game_no;             // next joystick number
 extern int16_t HandKey;             // set once hand 1 is configured
+extern int16_t HAstop;              // the hand that switched the track off (0: none)
 extern int16_t H_aantal;            // hand lines in the database
 
 // Builds hand n (1..16) in the working record hand (cleared by the caller) and stores it.

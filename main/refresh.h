@@ -1,7 +1,50 @@
-// Track refresh, power and short circuit; the serving wait.
+// Track refresh, power and short circuit; the serving wait (REFRESH).
+//
+// Owns the round robin (trein_loop), the short-circuit state (Kortsl, Ktijd, Kcyclus), the
+// time of the last switch-off (StopTijd), the layout-initialised flag InitBaan, and the
+// queue of locomotives that the host changed while the program was waiting or redrawing.
 #pragma once
 
 #include <cstdint>
 
+extern uint32_t trein_loop;  // round-robin counter
+extern int16_t Kortsl;       // 0 none; 1 just detected; track off: passes since the switch-off
+extern double Ktijd;         // seconds: detection, or the last failed restart
+extern double Kcyclus;       // the growing extra restart interval, 0 .. 3.5 s
+extern double StopTijd;      // seconds: the last switch-off by UIT
+extern int16_t InitBaan;     // 1 once the layout has been initialised (first track-on)
+extern int16_t RKraanNummer;  // record number of the crane locomotive (RM setting), 0 none
+extern int16_t S88count;     // S88 scans counted for the statistics line; 0 at every track-off
+
+// Seconds from the BIOS tick counter (monotonic, no midnight wrap).
+double Nu();
+
+// Writes the five slots of the working record loc to the booster port.
+void Send_Baan_Signal();
 // Rebuilds the packets of record n (0: the working record; negative: nothing) into its slots.
 void Booster_Sequence(int16_t n);
+// One refresh step with the short-circuit handling: n = 0 the next locomotive in turn, n > 0
+// record n changed (rebuilt and sent), -999 nothing.
+void Multi_Protocoll(int16_t n);
+
+// Track on (force 0: only when it is off) and off (with the database save). A request made
+// while a redraw or another power change is in progress is carried out when that is done.
+void AAN(int16_t force);
+void UIT();
+// Switches the booster to on (1) or off (0) and redraws rows top..bottom; without force
+// nothing happens when the track is already in that state.
+void RestoreScreen(int16_t on, int16_t force, int16_t top, int16_t bottom);
+
+// Serving wait of ms milliseconds: refresh, host poll and coil switch-off queue; returns at
+// once when a key is waiting (the key is left for the caller).
+void H_Wacht(int16_t ms);
+
+// The host poll from a wait or a redraw: a locomotive the host changed is queued (and the
+// end request remembered) until the next safe point.
+void Poll_Host();
+// The safe point: sends every queued host change (Update_LocEvent(n, 0)). Called by the
+// serving wait and after each power change; the main loop calls it once per pass.
+void Update_HostQueue();
+// 1 when a P50X host asked to end the program while the program was waiting; cleared by
+// reading it.
+int16_t Host_EndRequest();
