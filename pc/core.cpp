@@ -151,6 +151,8 @@ Machine* machine() {
   return g_machine;
 }
 
+bool machine_is_file() { return g_machine_is_file; }
+
 Pace pace() {
   init();
   return g_pace;

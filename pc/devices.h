@@ -8,6 +8,9 @@ namespace pc {
 
 void set_setting_overrides(const std::string& overrides);
 
+// False for the anonymous machine of reset_for_test(): devices then stay off the terminal.
+bool machine_is_file();
+
 // Called by init() and reset_for_test() after the machine is mapped; maps the ports and sets
 // the BIOS words of the devices that exist.
 void devices_reset();

@@ -13,7 +13,7 @@
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43505853;  // "SXPC"
-constexpr uint32_t kMachineVersion = 2;
+constexpr uint32_t kMachineVersion = 3;
 
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
@@ -59,6 +59,10 @@ struct Machine {
   int16_t cursor_y;
   int16_t cursor_type;
   int16_t console_spare;
+
+  // input script: the next line to apply, and a stamp of the script it belongs to
+  uint32_t script_next;
+  uint32_t script_stamp;
 
   // booster
   uint8_t short_circuit;  // set by scripts and the inspection tool; shows on DSR while powered

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "pc/terminal.h"
 
 namespace pc {
 
@@ -31,6 +32,10 @@ const Setting kSettings[] = {
   {"SPX_LPT1",        Kind::choice, "s88|none",             "s88",      "LPT1: the virtual S88 interface, or none (no parallel port)"},
   {"SPX_S88_MODULES", Kind::number, "",                     "31",       "S88 modules on the primary chain of the virtual layout, 0 to 32"},
   {"SPX_S88_MODULES2", Kind::number, "",                    "0",        "S88 modules on the secondary chain, 0 to 32"},
+  {"SPX_SCREEN",      Kind::choice, "terminal|headless",    "",         "the console: terminal (ncursesw) or headless; default terminal when standard output is one"},
+  {"SPX_SCREEN_DUMP", Kind::file,   "",                     "",         "write the screen (text and attributes) to this file at exit"},
+  {"SPX_SCRIPT",      Kind::file,   "",                     "",         "inputs at virtual times: keys now, other devices' inputs as they arrive"},
+  {"SPX_BELL",        Kind::choice, "off|on",               "off",      "ring the terminal bell when the speaker sounds"},
   {"SPX_TRACE",       Kind::file,   "",                     "",         "write every track character and modem-control change to this file"},
   {"SPX_BIN",         Kind::file,   "",                     "",         "directory of the programs that the runner starts (default: the running program's own)"},
 };
@@ -118,6 +123,7 @@ std::string settings_help() {
 }
 
 [[noreturn]] void fatal(const std::string& message) {
+  terminal_close(true);  // so the message lands on the normal screen, after the last frame
   std::fprintf(stderr, "spoorvex pc: %s\n", message.c_str());
   std::exit(2);
 }

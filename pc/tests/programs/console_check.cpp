@@ -1,0 +1,28 @@
+// Draws a few known glyphs and texts, then reads keys until 'q': the program behind the
+// end-to-end checks of the console (terminal under tmux, headless with a script and a dump).
+#include "pc/conio.h"
+
+int main() {
+  textattr(0x07);
+  clrscr();
+  gotoxy(1, 1);
+  textcolor(14);
+  textbackground(1);
+  cputs("Spoorvex console");
+  gotoxy(1, 2);
+  textattr(0x0F);
+  const unsigned char glyphs[] = {201, 205, 205, 187, ' ', 16, ' ', 223, ' ', 130, ' ', 250, ' ', 1, ' ', 179, 0};
+  cputs(reinterpret_cast<const char*>(glyphs));
+  gotoxy(60, 25);
+  textcolor(142);
+  textbackground(4);
+  cputs("knippert");
+  textattr(0x07);
+  gotoxy(1, 4);
+  for (;;) {
+    int c = getch();
+    if (c == 'q') break;
+    cprintf("%d ", c);
+  }
+  return 0;
+}
