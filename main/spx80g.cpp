@@ -111,23 +111,24 @@ void example_turnouts() {
   }
 }
 
-// The start-screen program could not be started: why it may be.
+// The start-screen program could not be started: why it may be. The program's name goes on
+// the fourth line, after the shortest reason.
 void start_screen_failed() {
   at(5, SPXSPEC, 15, 0, "calibreren op");
-  at(30, 22, 15, 0, "S P X - S P E C");
   static const char* const kReasons[6] = {
       "   Het opstartscherm (spx-spec.exe) kan niet worden gestart, redenen:        ",
-      "   - het programmabestand spx-spec.exe ontbreekt: haal de programma's opnieuw",
-      "     op en zet ze bij elkaar in de programmadirectory,                        ",
-      "   - er is niet genoeg geheugen vrij om het programma te starten,            ",
-      "   - de command interpreter is niet beschikbaar: zet het PATH naar de        ",
-      "     command interpreter in het opstartbestand (autoexec.bat).               ",
+      "   - het programmabestand ontbreekt: haal de programma's opnieuw op en zet ze",
+      "     bij elkaar in de programmadirectory,",
+      "   - te weinig geheugen,",
+      "   - de command interpreter is niet beschikbaar: zet het PATH naar de command",
+      "     interpreter in het opstartbestand (autoexec.bat).",
   };
   for (int i = 0; i < 6; ++i) {
     char line[80];
     std::snprintf(line, sizeof line, "%-78.78s", kReasons[i]);
     at(1, 19 + i, 14, 0, line);
   }
+  at(30, 22, 15, 0, "S P X - S P E C");
 }
 
 void run_start_screen() {
@@ -355,7 +356,9 @@ void main_loop() {
     break_count();
 
     Key = 0;
+    Update_HostQueue();  // host changes made while a wait or a redraw ran
     int16_t r = C_interface();
+    if (r == 0 && Host_EndRequest()) r = 999;  // an end request latched meanwhile
     if (InitKopl) {
       if (kbhit()) InitKopl = 0;
       continue;

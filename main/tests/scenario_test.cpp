@@ -221,6 +221,37 @@ TEST_F(Scenario, TheSamePortForBoosterAndHostIsFatalBeforeAnyPortIsTouched) {
   EXPECT_TRUE(trace_lines("COM1").empty());
 }
 
+TEST_F(Scenario, WithoutTheStartScreenProgramTheReasonsAreShown) {
+  spx_test::fs::create_directories(*dir_ / "nobin");
+  Outcome r = run("9500 dump start.txt\n" + quit_at(10000),
+                  {}, {{"SPX_BIN", (*dir_ / "nobin").string()}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  Dump start = dump("start.txt");
+  const std::string first =
+      "   Het opstartscherm (spx-spec.exe) kan niet worden gestart, redenen:        ";
+  EXPECT_EQ(start.at(1, 19, first.size()), first);
+  EXPECT_EQ(start.at(30, 22, 15), "S P X - S P E C");
+  EXPECT_EQ(start.at(5, 14, 13), "calibreren op");
+}
+
+TEST_F(Scenario, TheExchangeFilesAreDeletedAtTheEndUnlessDebug) {
+  const std::vector<std::string> gone = {"newwis.tmp", "wissels.tmp", "locs.tmp", "prog.tmp",
+                                         "chd-naam.tmp", "SPX-LDW2.TMP"};
+  const std::vector<std::string> kept = {"spx-init.tmp", "other.tmp"};
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "DEBUG" : "normal");
+    dir_ = std::make_unique<WorkDir>();
+    for (const std::string& f : gone) dir_->write(f, "x\n");
+    for (const std::string& f : kept) dir_->write(f, "x\n");
+    Outcome r = run(quit_at(10000), debug ? std::vector<std::string>{"DEBUG"}
+                                          : std::vector<std::string>{});
+    ASSERT_EQ(r.rc, 0) << r.log;
+    for (const std::string& f : gone) EXPECT_EQ(dir_->exists(f), debug) << f;
+    for (const std::string& f : kept) EXPECT_TRUE(dir_->exists(f)) << f;
+    EXPECT_TRUE(dir_->exists("spx-spec.tmp"));
+  }
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
@@ -250,8 +281,11 @@ TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntabl
       "15100 key 4\n"
       "18000 dump drive.txt\n"
       "18500 key Space\n"         // track off: the database is saved
-      "19500 dump off.txt\n" +
-      quit_at(20000));
+      "19500 dump off.txt\n"
+      "49500 dump idle.txt\n"     // 30 s after the track-off the start screen is back
+      "50000 key Up\n"            // and an arrow key brings the main screen again
+      "51000 dump main.txt\n" +
+      quit_at(52000));
   ASSERT_EQ(r.rc, 0) << r.log;
 
   Dump on = dump("on.txt");
@@ -270,6 +304,13 @@ TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntabl
 
   Dump off = dump("off.txt");
   EXPECT_NE(off.text[24].find("T r e i n b a a n    A f g e s c h a k e l d"), std::string::npos);
+
+  Dump idle = dump("idle.txt");
+  EXPECT_EQ(idle.ch(2, 3), 201);
+  EXPECT_EQ(idle.at(30, 3, 19), "  S p o o r v e x  ");
+  Dump main_screen = dump("main.txt");
+  EXPECT_EQ(main_screen.at(2, 2, 7), "DCC Loc");
+  EXPECT_EQ(main_screen.ch(2, 3) == 201, false);
 
   // what the decoders on the track saw
   auto m = machine();
