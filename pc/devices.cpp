@@ -6,6 +6,7 @@
 #include "pc/lpt.h"
 #include "pc/pic.h"
 #include "pc/script.h"
+#include "pc/script_verbs.h"
 #include "pc/speaker.h"
 
 namespace pc {
@@ -17,6 +18,7 @@ void devices_reset() {
   console_reset();
   keyboard_reset();
   speaker_reset();
+  script_verbs_reset();
   script_reset();  // last: the devices above have registered their script verbs
 }
 
