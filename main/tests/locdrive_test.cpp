@@ -44,7 +44,7 @@ TEST(Speed, HostSpeedToStepToTrack) {
     Set_Speed(n, c.step);
     size_t from = pc::track_packets().size();
     Update_LocEvent(n, 1);
-    EXPECT_EQ(LOC[n].speed, c.step);
+    EXPECT_EQ(int{LOC[n].speed}, c.step);
     if (c.type[0] == 'N') {
       std::vector<uint8_t> sp = Dcc_Speeds(c.address, from);
       ASSERT_FALSE(sp.empty());
@@ -95,8 +95,8 @@ TEST(Speed, StepLimits) {
     int16_t n = Add_Loc(c.type, 3);
     LOC[n].speed = c.from;
     EXPECT_EQ(Update_Speed(n, c.delta), n);
-    EXPECT_EQ(LOC[n].speed, c.to);
-    EXPECT_EQ(LOC[n].old_speed, c.from);
+    EXPECT_EQ(int{LOC[n].speed}, c.to);
+    EXPECT_EQ(int{LOC[n].old_speed}, c.from);
   }
   // by address; a companion record's address is not positive; a missing address changes nothing
   Reset_Track();
@@ -104,7 +104,7 @@ TEST(Speed, StepLimits) {
   int16_t comp = Add_Loc("NF ", -4);
   EXPECT_EQ(Update_Speed(-3, 2), 1);
   EXPECT_EQ(Update_Speed(-4, 2), 0);
-  EXPECT_EQ(LOC[comp].speed, 0);
+  EXPECT_EQ(int{LOC[comp].speed}, 0);
   Loc_Record before[3] = {LOC[0], LOC[1], LOC[2]};
   EXPECT_EQ(Update_Speed(-9, 2), 0);
   EXPECT_EQ(std::memcmp(before, LOC, sizeof before), 0);
@@ -115,9 +115,9 @@ TEST(Speed, SetSpeedIgnoresWhatTheHostAlreadySaw) {
   int16_t n = Add_Loc("N1 ", 3);
   LOC[n].host_speed = 13;  // step 12 as last reported
   EXPECT_EQ(Set_Speed(n, 12), 0);
-  EXPECT_EQ(LOC[n].speed, 0);
+  EXPECT_EQ(int{LOC[n].speed}, 0);
   EXPECT_EQ(Set_Speed(n, 10), n);
-  EXPECT_EQ(LOC[n].speed, 10);
+  EXPECT_EQ(int{LOC[n].speed}, 10);
   int16_t f = Add_Loc("MF ", 9);
   EXPECT_EQ(Set_Speed(f, 10), 0);
 }
@@ -139,8 +139,8 @@ TEST(Direction, ChangeSequenceWithAndWithoutSR) {
     std::vector<uint8_t> expected(5, 0x60);      // stop, forward
     expected.push_back(sr ? 0x40 : 0x47);        // reverse: stop, or step 12 (C0, 0111)
     EXPECT_EQ(Dcc_Speeds(3, from), expected);
-    EXPECT_EQ(LOC[n].dir, -1);
-    EXPECT_EQ(LOC[n].speed, sr ? 0 : 12);
+    EXPECT_EQ(int{LOC[n].dir}, -1);
+    EXPECT_EQ(int{LOC[n].speed}, sr ? 0 : 12);
   }
 }
 
@@ -156,7 +156,7 @@ TEST(Direction, OldMotorolaFormatGetsItsDirectionCommand) {
   for (const pc::TrackPacket& p : Packets(from))
     if (p.copy == 1 && p.address == 1) speeds.push_back(Mot_Speed(p));
   EXPECT_EQ(speeds, (std::vector<int>{1, 1, 1, 1, 1, 0}));
-  EXPECT_EQ(LOC[n].speed, 0);
+  EXPECT_EQ(int{LOC[n].speed}, 0);
 }
 
 TEST(Functions, F0ToF16ReachTheDecoder) {
@@ -174,7 +174,7 @@ TEST(Functions, F0ToF16ReachTheDecoder) {
     want |= 1u << f;
     EXPECT_EQ(pc::machine()->dcc[3].functions, want);
   }
-  EXPECT_EQ(LOC[n].func_bits, 0xFFFF);  // F1..F16, F0 and F9 share bit 0x100
+  EXPECT_EQ(int{LOC[n].func_bits}, 0xFFFF);  // F1..F16, F0 and F9 share bit 0x100
   // and off again
   L_Nummer(n);
   Set_Functions(13, 'T');
@@ -196,11 +196,11 @@ TEST(Functions, WhatAKindCannotCarryIsLeftAlone) {
   EXPECT_EQ(pc::machine()->motorola[5].functions, 0x04);
   L_Nummer(o);
   Set_Functions(5, 1);
-  EXPECT_EQ(LOC[o].F[5], 0);
+  EXPECT_EQ(int{LOC[o].F[5]}, 0);
   L_Nummer(f);
   Set_Functions(0, 1);
-  EXPECT_EQ(LOC[f].F[0], 0);
-  EXPECT_EQ(LOC[f].func_bits, 0);
+  EXPECT_EQ(int{LOC[f].F[0]}, 0);
+  EXPECT_EQ(int{LOC[f].func_bits}, 0);
 }
 
 // A master with its hidden companion record directly after it.
@@ -250,8 +250,8 @@ TEST(SecondDecoder, CabCarLightsFollowTheDirection) {
   loc.dir_wanted = -1;
   Update_LocEvent(m, 1);
   for (int i = 0; i < 4; ++i) Multi_Protocoll(0);
-  EXPECT_EQ(LOC[m].F[9], -1);
-  EXPECT_EQ(LOC[m + 1].dir, -1);
+  EXPECT_EQ(int{LOC[m].F[9]}, -1);
+  EXPECT_EQ(int{LOC[m + 1].dir}, -1);
   EXPECT_EQ(pm->dcc[6].functions & 0x07, 0x05u);  // F0, rear light F2
   EXPECT_EQ(pm->dcc[3].dir, -1);
 }
@@ -270,7 +270,7 @@ TEST(SecondDecoder, ARecordThatIsNoCompanionIsLeftAlone) {
   L_Nummer(m);
   Set_Function8(0xF0);
   EXPECT_EQ(std::memcmp(&before, &LOC[other], sizeof before), 0);
-  EXPECT_EQ(loc.index, m);
+  EXPECT_EQ(int{loc.index}, m);
 }
 
 TEST(HostEvents, LocalChangesAreQueuedOnceAndOverflowIsReported) {

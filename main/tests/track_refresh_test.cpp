@@ -157,7 +157,7 @@ TEST(Power, OnAndOffWithStopPacketsAndHostEvents) {
   UIT();
   EXPECT_FALSE(pc::booster_powered(1));
   EXPECT_GE(StopTijd, before);
-  EXPECT_EQ(LOC[a].speed, 0);
+  EXPECT_EQ(int{LOC[a].speed}, 0);
   EXPECT_EQ(XEvent & 0x80, 0x80);
   EXPECT_EQ(XEvent2 & 0x40, 0x40);
   EXPECT_EQ(Test_File(file_write), 1);  // the database was saved
@@ -185,19 +185,19 @@ TEST(Power, DoubleAddressesAreDeactivatedAndOnlyThoseComeBack) {
   Add_Loc("N1 ", 8);
   AAN(0);
   UIT();
-  EXPECT_EQ(LOC[1].active, 0);
-  EXPECT_EQ(LOC[2].active, 0);
-  EXPECT_EQ(LOC[1].double_address, 1);
-  EXPECT_EQ(LOC[shelved].active, 0);
-  EXPECT_EQ(LOC[shelved].double_address, 0);
-  EXPECT_EQ(LOC[4].active, 1);  // its namesake is not active
+  EXPECT_EQ(int{LOC[1].active}, 0);
+  EXPECT_EQ(int{LOC[2].active}, 0);
+  EXPECT_EQ(int{LOC[1].double_address}, 1);
+  EXPECT_EQ(int{LOC[shelved].active}, 0);
+  EXPECT_EQ(int{LOC[shelved].double_address}, 0);
+  EXPECT_EQ(int{LOC[4].active}, 1);  // its namesake is not active
 
   LOC[2].address = 5;
   AAN(0);
   UIT();
-  EXPECT_EQ(LOC[1].active, 1);
-  EXPECT_EQ(LOC[2].active, 1);
-  EXPECT_EQ(LOC[shelved].active, 0);
+  EXPECT_EQ(int{LOC[1].active}, 1);
+  EXPECT_EQ(int{LOC[2].active}, 1);
+  EXPECT_EQ(int{LOC[shelved].active}, 0);
 }
 
 // A short circuit that a serving wait inside the track-on redraw sees: the redraw waits for

@@ -166,9 +166,9 @@ TEST(Turnout, SortedInsertion) {
   Add_Turnout("NA ", 9);
   EXPECT_EQ(Zoek_Wissel(7, 1, 1), 2);
   EXPECT_EQ(wis_Max, 3);
-  EXPECT_EQ(WIS[2].address, 7);
-  EXPECT_EQ(WIS[3].address, 9);
-  EXPECT_EQ(WIS[3].index, 3);
+  EXPECT_EQ(int{WIS[2].address}, 7);
+  EXPECT_EQ(int{WIS[3].address}, 9);
+  EXPECT_EQ(int{WIS[3].index}, 3);
   EXPECT_EQ(Zoek_Wissel(9, 0, 0), 3);
   EXPECT_EQ(Zoek_Wissel(11, 0, 0), 0);
   EXPECT_EQ(wis_Max, 3);
@@ -228,7 +228,7 @@ TEST(Signal, TheGroupIsCompletedWhenOutputsAreMissing) {
   EXPECT_EQ(ps[0].bytes[1] & 0x0F, 0xE);
   int16_t j = Zoek_Wissel(8, 0, 0);
   ASSERT_GT(j, 0);
-  EXPECT_EQ(WIS[j].active, 0);
+  EXPECT_EQ(int{WIS[j].active}, 0);
 }
 
 // The turntable at track 3 turns to track 12: the direction clockwise (track 3 comes first in
@@ -245,11 +245,11 @@ TEST(Turntable, TurnsToATrack) {
     Add_Turnout("NA ", 230, 0, 0);
     pc::track_clear();
     DraaiNo(t);
-    EXPECT_EQ(WIS[Zoek_Wissel(228, 0, 0)].position, t > 0 ? 0 : 1);
+    EXPECT_EQ(int{WIS[Zoek_Wissel(228, 0, 0)].position}, t > 0 ? 0 : 1);
     int16_t j = Zoek_Wissel(234, 0, 0);
     ASSERT_GT(j, 0);
-    EXPECT_EQ(WIS[j].position, 1);
-    EXPECT_EQ(WIS[j].active, 1);
+    EXPECT_EQ(int{WIS[j].position}, 1);
+    EXPECT_EQ(int{WIS[j].active}, 1);
     Serve(0.5);
     const pc::Machine* m = pc::machine();
     EXPECT_EQ(m->dcc_accessory[228] & 1, t > 0 ? 0 : 1);
