@@ -484,7 +484,10 @@ void Update_HostQueue() {
     int16_t n = Host_queue[0];
     --Host_count;
     std::memmove(Host_queue, Host_queue + 1, sizeof(Host_queue[0]) * Host_count);
-    if (n >= 1 && n <= loc_Max) Update_LocEvent(n, 0);
+    if (n >= 1 && n <= loc_Max) {
+      Kopl = 0;  // a host change, as in the main loop
+      Update_LocEvent(n, 0);
+    }
   }
   Flushing = 0;
 }

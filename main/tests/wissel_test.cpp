@@ -3,7 +3,9 @@
 // table that keeps the records sorted.
 #include <gtest/gtest.h>
 
+#include "main/screen.h"
 #include "main/tests/track_fixture.h"
+#include "pc/conio.h"
 
 using namespace track_test;
 
@@ -274,6 +276,74 @@ TEST(Turnout, NoFrameChangeUnderTheLastAccessoryCharacter) {
   Multi_Protocoll(0);
   ASSERT_NE(pc::com_uart(1), nullptr);
   EXPECT_TRUE(pc::com_uart(1)->frame_log.empty());
+}
+
+// The first switch-on: four passes, each over every fourth record, so that the outputs of a
+// decoder go out in different passes; with WI 0 each pass ends with a 100 ms wait; with WI
+// negative nothing is sent.
+TEST(Initialisation, FourPassesOverTheDecoders) {
+  Reset_Track();
+  B_online();
+  InitBaan = 0;
+  for (int16_t a = 1; a <= 8; ++a) Add_Turnout("NA ", a);
+  pc::track_clear();
+  Init_Wissels();
+  EXPECT_EQ(InitBaan, 1);
+  std::vector<int> order;
+  std::vector<pc::Time> times;
+  for (const pc::TrackPacket& p : Packets()) {
+    if (!is_dcc(p) || p.bytes.size() != 3 || !(p.bytes[1] & 0x08)) continue;  // coils on
+    int output = (p.address - 1) * 4 + ((p.bytes[1] >> 1) & 3) + 1;
+    if (order.empty() || order.back() != output) {
+      order.push_back(output);
+      times.push_back(p.start);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 5, 2, 6, 3, 7, 4, 8}));
+  ASSERT_EQ(times.size(), 8u);
+  // within a pass 50 ms apart; between passes the extra 100 ms (the tick clock: +-55 ms)
+  EXPECT_NEAR(ms(times[1] - times[0]), 50, 56);
+  EXPECT_NEAR(ms(times[2] - times[1]), 150, 56);
+
+  Reset_Track();
+  B_online();
+  Wissel_init = -1;
+  for (int16_t a = 1; a <= 4; ++a) Add_Turnout("NA ", a);
+  pc::track_clear();
+  Init_Wissels();
+  EXPECT_EQ(InitBaan, 1);
+  EXPECT_TRUE(Dcc_Acc(1).empty());
+}
+
+// Panel cells: active records in table order, the second record of a three-light signal in
+// its partner's cell; each cell coloured by position, coil and signal aspect.
+TEST(Panel, CellsAndTheirColours) {
+  Reset_Track();
+  B_online();
+  Add_Turnout("NA ", 1, 0, 1);
+  Add_Turnout("NA ", 2, 0, 0);
+  int16_t off = Add_Turnout("NA ", 3, 0, 1);
+  WIS[off].active = 0;
+  Add_Turnout("NA ", 5, 2, 1);
+  Add_Turnout("NA ", 6, 3, 0);
+  Index_Wissels();
+  EXPECT_EQ(int{WIS[1].cell}, 1);
+  EXPECT_EQ(int{WIS[2].cell}, 2);
+  EXPECT_EQ(int{WIS[3].cell}, 0);
+  EXPECT_EQ(int{WIS[4].cell}, 3);
+  EXPECT_EQ(int{WIS[5].cell}, 0);
+  EXPECT_EQ(int{WD_max}, 1);
+
+  WIS[1].coil_on = 1;
+  for (int16_t i = 1; i <= wis_Max; ++i) Display_Wissel(i, 0, 1);
+  auto bg = [](int k) { return pc::screen_attr((k - 1) * 4 + 2, W_line) >> 4 & 7; };
+  auto fg = [](int k) { return pc::screen_attr((k - 1) * 4 + 2, W_line) & 0x0F; };
+  EXPECT_EQ(bg(1), GREEN);
+  EXPECT_EQ(fg(1), BLACK);      // the coil is on
+  EXPECT_EQ(bg(2), RED);
+  EXPECT_EQ(fg(2), YELLOW);
+  EXPECT_EQ(bg(3), LIGHTGRAY);  // three-light: first green, second red: white
+  EXPECT_EQ(pc::screen_row(W_line).substr(0, 12), "  1   2   5 ");  // 4 columns a cell
 }
 
 }  // namespace
