@@ -2,6 +2,7 @@
 
 #include "pc/com.h"
 #include "pc/console.h"
+#include "pc/gameport.h"
 #include "pc/keyboard.h"
 #include "pc/lpt.h"
 #include "pc/pic.h"
@@ -18,6 +19,7 @@ void devices_reset() {
   console_reset();
   keyboard_reset();
   speaker_reset();
+  gameport_reset();
   script_verbs_reset();
   script_reset();  // last: the devices above have registered their script verbs
 }
