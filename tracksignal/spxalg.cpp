@@ -186,7 +186,7 @@ void looplicht() {
     // sweep to the right: the light at column s + 2, the character before it restored
     kleur(normaal);
     gotoxy(s + 1, KOP_ROW);
-    putch(s >= 1 ? teken(s - 1) : ' ');  // at s = 0 column 1 holds no character of the text
+    putch(teken(s - 1));
     kleur(licht);
     gotoxy(s + 2, KOP_ROW);
     putch(teken(s));

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "main/config.h"
+#include "main/helpers.h"
+#include "main/p50.h"
+#include "main/refresh.h"
+#include "pc/conio.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pc/speaker.h"
+#include "tracksignal/booster.h"
+#include "tracksignal/spxalg.h"
+
+namespace {
+
+// Track off, no host: the status text is the "switched off" line.
+void fresh() {
+  pc::reset_for_test();
+  online = 0;
+  InitBaan = 1;
+  IB_prot = 0;
+  SVX = 0;
+  S88debug = 0;
+  ErrorLoop = 0;
+  key_Delay = 0;
+  W_left = 1, W_top = 1, W_right = 80, W_bottom = 25;
+  window(1, 1, 80, 25);
+  textattr(0x07);
+}
+
+std::string line25() { return pc::screen_row(25).substr(1, 78); }
+
+bool shows(const char* text) { return line25().find(text) != std::string::npos; }
+
+void wait_until(double seconds) {
+  pc::advance_to(static_cast<pc::Time>(seconds * pc::kNsPerS));
+  Reset_Error();
+}
+
+TEST(Helpers, ErrorBeepsAt2000HzForHalfASecondAndClearsAfterFourSeconds) {
+  fresh();
+  pc::advance_to(10 * pc::kNsPerS);
+  ERROR("wisselnummer 7 niet gevonden");
+  EXPECT_TRUE(shows("wisselnummer 7 niet gevonden"));
+  EXPECT_EQ(ErrorLoop, 1);
+  ASSERT_FALSE(pc::speaker_log().empty());
+  EXPECT_EQ(pc::speaker_log()[0].hz, 2000u);
+  wait_until(10.4);
+  EXPECT_EQ(pc::speaker_hz(), 2000u);
+  wait_until(10.6);
+  EXPECT_EQ(pc::speaker_hz(), 0u);
+  wait_until(13.9);
+  EXPECT_TRUE(shows("wisselnummer 7 niet gevonden"));
+  wait_until(14.1);
+  EXPECT_TRUE(shows("T r e i n b a a n"));
+  EXPECT_EQ(ErrorLoop, 0);
+  EXPECT_EQ(key_Delay, 0);
+  EXPECT_EQ(pc::speaker_log().size(), 2u);
+}
+
+TEST(Helpers, AnEmptyErrorOnlyBeepsAndStillRestoresTheLine) {
+  fresh();
+  Insert("een melding die blijft staan");
+  pc::advance_to(2 * pc::kNsPerS);
+  ERROR("");
+  EXPECT_EQ(pc::speaker_hz(), 2000u);
+  EXPECT_TRUE(shows("een melding die blijft staan"));
+  wait_until(5.9);
+  EXPECT_TRUE(shows("een melding die blijft staan"));
+  wait_until(6.1);
+  EXPECT_TRUE(shows("T r e i n b a a n"));
+}
+
+TEST(Helpers, MeldingIsSilentAndClearedLikeAnError) {
+  fresh();
+  pc::advance_to(1 * pc::kNsPerS);
+  MELDING("Reset naar S88-wisselstanden");
+  EXPECT_EQ(ErrorLoop, -1);
+  EXPECT_TRUE(shows("Reset naar S88-wisselstanden"));
+  wait_until(4.9);
+  EXPECT_TRUE(shows("Reset naar S88-wisselstanden"));
+  wait_until(5.1);
+  EXPECT_TRUE(shows("T r e i n b a a n"));
+  EXPECT_TRUE(pc::speaker_log().empty());
+}
+
+TEST(Helpers, MenuWindowFrameAndGeometry) {
+  fresh();
+  MenuWindow(19, 2, 40, 14, 4, "");
+  EXPECT_EQ(W_left, 21);
+  EXPECT_EQ(W_right, 60);
+  EXPECT_EQ(W_top, 19);
+  EXPECT_EQ(W_bottom, 22);
+  EXPECT_EQ(w1, 1);
+  EXPECT_EQ(w4, 25);
+  const std::string top = pc::screen_row(19), mid = pc::screen_row(20), bottom = pc::screen_row(22);
+  EXPECT_EQ(top.substr(20, 40), " \xC9" + std::string(36, '\xCD') + "\xBB ");
+  EXPECT_EQ(mid.substr(20, 40), " \xBA" + std::string(36, ' ') + "\xBA ");
+  EXPECT_EQ(bottom.substr(20, 40), " \xC8" + std::string(36, '\xCD') + "\xBC ");
+  EXPECT_EQ(pc::screen_attr(21, 19), 0x4E);
+  EXPECT_EQ(pc::screen_attr(60, 22), 0x4E);
+  EXPECT_EQ(pc::screen_attr(20, 19), 0x07);  // outside
+  EXPECT_EQ(pc::screen_attr(61, 19), 0x07);
+  // the caller writes in window coordinates
+  gotoxy(10, 2);
+  cputs("afsluiten : Enter");
+  EXPECT_EQ(pc::screen_row(20).substr(29, 17), "afsluiten : Enter");
+
+  MenuWindow(5, 3, 41, 14, 4, "");
+  EXPECT_EQ(W_left, 20);
+  EXPECT_EQ(W_right, 61);  // an odd width gives one column more
+  EXPECT_EQ(w1, 21);
+  EXPECT_EQ(w3, 60);
+}
+
+TEST(Helpers, MenuWindowTitleAndDate) {
+  fresh();
+  MenuWindow(10, 7, 50, 14, 3, "  Programmeren Motorola decoders  ");
+  // title from column (50 - 34) / 2 + 2 = 10 of the window, yellow over the top border
+  EXPECT_EQ(pc::screen_row(10).substr(15 + 9, 34), "  Programmeren Motorola decoders  ");
+  EXPECT_EQ(pc::screen_attr(25, 10), 0x3E);
+  // a cyan window shows the date in dark grey on its last interior row
+  int x = W_right - W_left - 11, y = W_bottom - W_top;
+  EXPECT_EQ(pc::screen_row(W_top + y - 1).substr(W_left + x - 2, 10), "14-05-2012");
+  EXPECT_EQ(pc::screen_attr(W_left + x - 1, W_top + y - 1), 0x38);
+  // a title wider than the window is cut to its top row
+  MenuWindow(2, 2, 20, 14, 4, "een titel die veel te lang is voor dit venster");
+  EXPECT_EQ(pc::screen_row(2).substr(30, 20), std::string("een titel die veel t"));
+  EXPECT_EQ(pc::screen_char(31, 3), ' ');
+}
+
+TEST(Helpers, AftellenCountsDownOneStepASecond) {
+  fresh();
+  MenuWindow(19, 2, 40, 14, 4, "");
+  pc::Time t0 = pc::now();
+  EXPECT_EQ(Aftellen(), 0);
+  EXPECT_NEAR(static_cast<double>(pc::now() - t0) / pc::kNsPerS, 18.0, 0.01);
+  // the bar is used up: the bottom frame is whole again
+  EXPECT_EQ(pc::screen_row(22).substr(21, 38), "\xC8" + std::string(36, '\xCD') + "\xBC");
+  // a red window gives back the window before it
+  text_info ti;
+  gettextinfo(&ti);
+  EXPECT_EQ(ti.winleft, 1);
+  EXPECT_EQ(ti.winright, 80);
+}
+
+TEST(Helpers, AftellenEndsAtAKeyAndKeepsACyanWindow) {
+  fresh();
+  MenuWindow(10, 4, 60, 14, 3, "");
+  pc::key_push({'J', 36});
+  pc::Time t0 = pc::now();
+  EXPECT_EQ(Aftellen(), 'J');  // as typed, not lower-cased
+  EXPECT_LT(pc::now() - t0, pc::kNsPerMs);
+  text_info ti;
+  gettextinfo(&ti);
+  EXPECT_EQ(ti.winleft, W_left);
+  EXPECT_EQ(ti.winbottom, W_bottom);
+
+  // an extended key: 0, and its scan code stays waiting
+  pc::key_push({0, 59});
+  EXPECT_EQ(Aftellen(), 0);
+  EXPECT_EQ(getch(), 59);
+  // the bar of the 60-column window starts at W_left + 3 for W_right - W_left - 5 cells
+  pc::key_push({'x', 45});
+  Aftellen();
+  EXPECT_EQ(pc::screen_row(W_bottom).substr(W_left + 2, 54), std::string(54, '\xDF'));
+}
+
+}  // namespace
