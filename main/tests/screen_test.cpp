@@ -246,31 +246,31 @@ TEST_F(Screen, CompanionRecordsOfCoupledSecondDecoders) {
   Init_Screen();
   ASSERT_EQ(loc_Max, 7);
   // inserted after its master; the records behind it moved up, the selection with them
-  EXPECT_EQ(LOC[3].address, -6);
+  EXPECT_EQ(+LOC[3].address, -6);
   EXPECT_STREQ(LOC[3].name, "+ extra           ");
   EXPECT_STREQ(LOC[3].type, "MF ");
-  EXPECT_EQ(LOC[3].second_address, 5);
-  EXPECT_EQ(LOC[3].F[1], 1);  // the master's F5
-  EXPECT_EQ(LOC[3].F[0], 1);
-  EXPECT_EQ(LOC[3].index, 3);
-  EXPECT_EQ(LOC[2].send_group[2], 1);
+  EXPECT_EQ(+LOC[3].second_address, 5);
+  EXPECT_EQ(+LOC[3].F[1], 1);  // the master's F5
+  EXPECT_EQ(+LOC[3].F[0], 1);
+  EXPECT_EQ(+LOC[3].index, 3);
+  EXPECT_EQ(+LOC[2].send_group[2], 1);
   // an existing companion is rebuilt in place, once
-  EXPECT_EQ(LOC[4].address, 8);
-  EXPECT_EQ(LOC[4].F[9], -1);
-  EXPECT_EQ(LOC[5].address, -9);
+  EXPECT_EQ(+LOC[4].address, 8);
+  EXPECT_EQ(+LOC[4].F[9], -1);
+  EXPECT_EQ(+LOC[5].address, -9);
   EXPECT_STREQ(LOC[5].name, "# stuurstand      ");
-  EXPECT_EQ(LOC[5].second_address, -8);
-  EXPECT_EQ(LOC[5].F[1], 1);  // cab car of a function decoder: light follows the direction
-  EXPECT_EQ(LOC[5].F[2], 0);
+  EXPECT_EQ(+LOC[5].second_address, -8);
+  EXPECT_EQ(+LOC[5].F[1], 1);  // cab car of a function decoder: light follows the direction
+  EXPECT_EQ(+LOC[5].F[2], 0);
   // a master at the end gets its companion appended
-  EXPECT_EQ(LOC[6].address, 10);
-  EXPECT_EQ(LOC[7].address, -11);
-  EXPECT_EQ(LOC[7].index, 7);
+  EXPECT_EQ(+LOC[6].address, 10);
+  EXPECT_EQ(+LOC[7].address, -11);
+  EXPECT_EQ(+LOC[7].index, 7);
   EXPECT_EQ(Actloc, 6);
   // companions are hidden and the lines numbered without them
   EXPECT_EQ(loc_Display_max, 4);
-  EXPECT_EQ(LOC[3].display, 0);
-  EXPECT_EQ(LOC[6].display, 4);
+  EXPECT_EQ(+LOC[3].display, 0);
+  EXPECT_EQ(+LOC[6].display, 4);
 
   Init_Screen();  // a second time changes nothing
   EXPECT_EQ(loc_Max, 7);
@@ -281,8 +281,8 @@ TEST_F(Screen, ALocomotiveOfItsOwnIsNeverTakenForACompanion) {
   add_loc(6, "N1 ", "Eigen loc 6");
   Init_Screen();
   ASSERT_EQ(loc_Max, 3);
-  EXPECT_EQ(LOC[2].address, -6);
-  EXPECT_EQ(LOC[3].address, 6);
+  EXPECT_EQ(+LOC[2].address, -6);
+  EXPECT_EQ(+LOC[3].address, 6);
   EXPECT_STREQ(LOC[3].name, "Eigen loc 6       ");
 }
 
@@ -291,7 +291,7 @@ TEST_F(Screen, AFullTableRefusesACompanion) {
   add_loc(200, "N1 ", "Te veel", 201, "NF ");
   Init_Screen();
   EXPECT_EQ(loc_Max, 100);
-  EXPECT_EQ(LOC[100].address, 200);
+  EXPECT_EQ(+LOC[100].address, 200);
   EXPECT_NE(pc::screen_row(25).find("LOC-tabel vol"), std::string::npos);
 }
 
@@ -321,9 +321,9 @@ TEST_F(Screen, UnknownTypesAreShownAsErrorsAndDeactivated) {
   draw_all();
   EXPECT_EQ(at(11, 2, 20), "  >>> type ERROR <<<");
   EXPECT_EQ(at(11, 3, 20), "  >>> type ERROR <<<");
-  EXPECT_EQ(LOC[1].active, 0);
-  EXPECT_EQ(LOC[2].active, 0);
-  EXPECT_EQ(LOC[3].active, 1);
+  EXPECT_EQ(+LOC[1].active, 0);
+  EXPECT_EQ(+LOC[2].active, 0);
+  EXPECT_EQ(+LOC[3].active, 1);
   draw_all();  // now inactive
   EXPECT_EQ(at(2, 2, 38), "Loc 3                  niet actief    ");
   EXPECT_EQ(pc::screen_attr(2, 2) & 0x0F, 12);
@@ -350,7 +350,7 @@ TEST_F(Screen, FunctionCellsAndTheBarFollowTheGroupsInUse) {
   EXPECT_EQ(at(16, 2, 13), "\xDF.........0..");  // F0..F12
   EXPECT_EQ(pc::screen_attr(16, 2), 0x0F);        // F0 on, forward: white
   EXPECT_EQ(at(29, 2, 1), " ");
-  EXPECT_EQ(LOC[1].send_group[3], 1);
+  EXPECT_EQ(+LOC[1].send_group[3], 1);
   EXPECT_EQ(at(30, 2, 4), "4\xCD\x10 ");          // bar from offset 29: (5+2)/3 = 2 cells
   LOC[1].F[10] = 0;
   Display_loc(1, 0);
@@ -418,9 +418,9 @@ TEST_F(Screen, LocInfoSetsGroupFlagsAndMovesTheSelection) {
   LOC[2].F[6] = 1;
   loc = LOC[1];
   EXPECT_EQ(LocInfo(2), 0);
-  EXPECT_EQ(LOC[2].send_group[0], 1);
-  EXPECT_EQ(LOC[2].send_group[1], 1);
-  EXPECT_EQ(LOC[2].send_group[2], 1);
+  EXPECT_EQ(+LOC[2].send_group[0], 1);
+  EXPECT_EQ(+LOC[2].send_group[1], 1);
+  EXPECT_EQ(+LOC[2].send_group[2], 1);
   EXPECT_EQ(LastActloc, 2);
   EXPECT_EQ(pc::screen_attr(2, 3), 0x31);  // selected
   EXPECT_EQ(pc::screen_attr(2, 2), 0x0F);  // drawn unselected
