@@ -128,7 +128,9 @@ TEST(ConsoleProgram, TerminalRendererUnderTmux) {
   std::string dir = fresh_dir("console-tmux");
   std::string socket = "spx-console-" + std::to_string(getpid());
   std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-  std::string command = std::string("env SPX_PACE=realtime SPX_MACHINE=") + dir + "/machine " + SPX_CONSOLE_CHECK;
+  // the program ends by itself after a while, should this test be stopped before it does
+  std::string command = std::string("env SPX_PACE=realtime SPX_MACHINE=") + dir + "/machine " +
+                        SPX_CONSOLE_CHECK + " --for 30";
   ASSERT_EQ(run({"tmux", "-u", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y",
                  "25", "-s", "e2e", command},
                 env, false)

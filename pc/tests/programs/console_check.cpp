@@ -1,8 +1,14 @@
 // Draws a few known glyphs and texts, then reads keys until 'q': the program behind the
 // end-to-end checks of the console (terminal under tmux, headless with a script and a dump).
-#include "pc/conio.h"
+// With "--for N" it only shows the screen for N seconds and ends, so that a terminal left
+// behind by an interrupted test closes by itself.
+#include <cstdlib>
+#include <cstring>
 
-int main() {
+#include "pc/conio.h"
+#include "pc/dos.h"
+
+int main(int argc, char** argv) {
   textattr(0x07);
   clrscr();
   gotoxy(1, 1);
@@ -19,6 +25,10 @@ int main() {
   cputs("knippert");
   textattr(0x07);
   gotoxy(1, 4);
+  if (argc == 3 && std::strcmp(argv[1], "--for") == 0) {
+    delay(static_cast<unsigned>(std::atoi(argv[2])) * 1000u);
+    return 0;
+  }
   for (;;) {
     int c = getch();
     if (c == 'q') break;
