@@ -47,6 +47,7 @@ struct ConioState {
 
 ConioState g_conio;
 bool g_terminal_wanted = false;
+bool g_terminal_asked = false;  // SPX_SCREEN=terminal given, not only the default
 bool g_terminal_tried = false;
 std::string g_dump_path;
 unsigned g_entries = 0;
@@ -73,8 +74,8 @@ void use_console() {
   init();
   if (g_terminal_wanted && !g_terminal_tried) {
     g_terminal_tried = true;
-    if (!terminal_open()) fatal("SPX_SCREEN=terminal: standard output is no terminal that can be drawn on");
-    draw(true);
+    if (terminal_open()) draw(true);
+    else if (g_terminal_asked) fatal("SPX_SCREEN=terminal: standard output is no terminal that can be drawn on");
   }
 }
 
@@ -182,8 +183,8 @@ int vformat_put(const char* format, va_list ap, bool dos_device) {
 void console_reset() {
   g_conio = ConioState{};
   std::string mode = setting("SPX_SCREEN");
-  if (mode.empty()) g_terminal_wanted = machine_is_file() && isatty(STDOUT_FILENO);
-  else g_terminal_wanted = mode == "terminal";
+  g_terminal_asked = mode == "terminal";
+  g_terminal_wanted = g_terminal_asked || (mode.empty() && machine_is_file() && isatty(STDOUT_FILENO));
   g_terminal_tried = false;
   g_dump_path = setting("SPX_SCREEN_DUMP");
   add_entry_hook(console_entry);
