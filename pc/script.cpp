@@ -203,6 +203,8 @@ void script_add_verb(const ScriptVerb& verb) {
   added_verbs().push_back(verb);
 }
 
+const ScriptVerb* script_verb(const std::string& name) { return find_verb(name); }
+
 bool script_present() { return !g_path.empty(); }
 
 bool script_exhausted() {

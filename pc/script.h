@@ -31,6 +31,8 @@ struct ScriptVerb {
 
 // Adds a verb, or replaces the one of that name. Call from a device's reset.
 void script_add_verb(const ScriptVerb& verb);
+// The verb of that name, or null; the inspection tool acts through the same verbs.
+const ScriptVerb* script_verb(const std::string& name);
 
 bool script_present();     // SPX_SCRIPT names a script
 bool script_exhausted();   // no line is left to apply (also true without a script)

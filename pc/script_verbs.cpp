@@ -44,24 +44,13 @@ bool on_off(const std::string& w, bool* on) {
   return false;
 }
 
-// "module.contact": a module number, a point and the contact (1..16, two digits).
-bool parse_contact(const std::string& w, int* module, int* contact) {
-  size_t dot = w.find('.');
-  if (dot == std::string::npos || dot == 0 || w.size() - dot != 3) return false;
-  for (size_t i = 0; i < w.size(); ++i)
-    if (i != dot && (w[i] < '0' || w[i] > '9')) return false;
-  *module = std::atoi(w.substr(0, dot).c_str());
-  *contact = std::atoi(w.substr(dot + 1).c_str());
-  return *module >= 1 && *module <= 64 && *contact >= 1 && *contact <= 16;
-}
-
 std::string check_s88(const std::string& args) {
   std::string c, state;
   std::string why = words(args, &c, &state);
   if (!why.empty()) return "s88 <module.contact> on|off: " + why;
   int module = 0, contact = 0;
   bool on = false;
-  if (!parse_contact(c, &module, &contact))
+  if (!parse_s88_contact(c, &module, &contact))
     return "'" + c + "' is no S88 contact (module.contact, as 1.07)";
   if (!on_off(state, &on)) return "'" + state + "': on or off is expected";
   return std::string();
@@ -72,7 +61,7 @@ void apply_s88(const std::string& args) {
   words(args, &c, &state);
   int module = 0, contact = 0;
   bool on = false;
-  parse_contact(c, &module, &contact);
+  parse_s88_contact(c, &module, &contact);
   on_off(state, &on);
   if (!s88_set_contact(module, contact, on))
     fatal("SPX_SCRIPT: s88 " + c + ": the layout has no such contact");
@@ -100,6 +89,16 @@ void stop_entry() {
 }
 
 }  // namespace
+
+bool parse_s88_contact(const std::string& w, int* module, int* contact) {
+  size_t dot = w.find('.');
+  if (dot == std::string::npos || dot == 0 || w.size() - dot != 3) return false;
+  for (size_t i = 0; i < w.size(); ++i)
+    if (i != dot && (w[i] < '0' || w[i] > '9')) return false;
+  *module = std::atoi(w.substr(0, dot).c_str());
+  *contact = std::atoi(w.substr(dot + 1).c_str());
+  return *module >= 1 && *module <= 64 && *contact >= 1 && *contact <= 16;
+}
 
 void script_verbs_reset() {
   script_add_verb(ScriptVerb{"s88", check_s88, apply_s88});
