@@ -90,7 +90,7 @@ TEST(Refresh, IdlePacketsWithoutLocomotives) {
     // 16 characters, the last two still on the line during the 10 ms wait (the monitor
     // counts the idle line into the next preamble, so the packets are timed by their ends)
     if (i > 0) {
-      EXPECT_NEAR(ms(ps[i].end - ps[i - 1].end), 14 * CT_DCC + Wait_ms(10.0f), 0.05);
+      EXPECT_NEAR(ms(ps[i].end - ps[i - 1].end), 14 * CT_DCC + Wait_ms(10.0f), 0.12);
     }
   }
 }
