@@ -66,7 +66,10 @@ struct Machine {
 
   // booster
   uint8_t short_circuit;  // set by scripts and the inspection tool; shows on DSR while powered
-  uint8_t booster_spare[7];
+  // the modem lines of each track port (COM1..4 at 0..3) as the booster last saw them:
+  // bit 0 DTR (track powered), bit 1 RTS (programming track)
+  uint8_t booster_lines[4];
+  uint8_t booster_spare[3];
 
   // S88 chains behind LPT1: modules per chain and contacts, bit 15 = contact 1
   int16_t s88_modules[2];

@@ -171,6 +171,14 @@ void show_accessories(const char* what, const uint8_t* outputs, int count) {
 
 void show_track() {
   const pc::Machine* m = pc::machine();
+  bool on = false;
+  for (int com = 1; com <= 4; ++com) {
+    uint8_t lines = m->booster_lines[com - 1];
+    if (!(lines & 1)) continue;
+    on = true;
+    std::printf("booster on COM%d: on, %s track\n", com, lines & 2 ? "programming" : "main");
+  }
+  if (!on) std::printf("booster: off\n");
   std::printf("booster: short circuit %s\n", m->short_circuit ? "on" : "off");
   std::printf("packets: %u valid, %u malformed\n", m->track_packets, m->track_violations);
 

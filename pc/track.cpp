@@ -154,6 +154,7 @@ void TrackPort::modem_control(Uart& u, bool dtr, bool rts, Time t) {
   flush(t);
   dtr_ = dtr;
   rts_ = rts;
+  machine()->booster_lines[com_ - 1] = static_cast<uint8_t>((dtr ? 1 : 0) | (rts ? 2 : 0));
   update_dsr(u);
 }
 

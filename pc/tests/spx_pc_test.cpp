@@ -353,6 +353,7 @@ TEST(SpxPc, ShowsTheDecodedTrack) {
   Ran r = tool(dir, {"track"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
+            "booster on COM1: on, main track\n"
             "booster: short circuit on\n"
             "packets: 7 valid, 0 malformed\n"
             "DCC locomotives:\n"
