@@ -26,6 +26,8 @@ struct ConioCase {
   int x, y;  // wherex(), wherey() afterwards
 };
 
+void PrintTo(const ConioCase& c, std::ostream* os) { *os << c.name; }
+
 // Each case starts on a blank screen with the full window and light grey on black.
 const ConioCase kConioCases[] = {
     {"gotoxy is relative to the window",

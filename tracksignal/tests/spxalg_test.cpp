@@ -59,6 +59,8 @@ struct LineCase {
   uint8_t attr;       // of the line
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kAfgeschakeld = "T r e i n b a a n    A f g e s c h a k e l d      Enter:Stop";
 
 const LineCase kLineCases[] = {
