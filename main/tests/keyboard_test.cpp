@@ -123,9 +123,9 @@ TEST_F(Keys, TrackOnKeysDriveTheSelectedLocomotive) {
     track_test::Track_On();
     int16_t r = press(c.key);
     EXPECT_EQ(r, c.returns_record ? n : 0);
-    EXPECT_EQ(LOC[n].speed, c.speed_after);
-    EXPECT_EQ(LOC[n].dir_wanted, c.dir_wanted_after);
-    for (int f = 0; f <= 16; ++f) EXPECT_EQ(LOC[n].F[f], f == c.f ? 1 : 0) << "F" << f;
+    EXPECT_EQ(+LOC[n].speed, c.speed_after);
+    EXPECT_EQ(+LOC[n].dir_wanted, c.dir_wanted_after);
+    for (int f = 0; f <= 16; ++f) EXPECT_EQ(+LOC[n].F[f], f == c.f ? 1 : 0) << "F" << f;
     EXPECT_NE(Key, 13);
   }
 }
@@ -150,12 +150,12 @@ TEST_F(Keys, F9FlipsACabCarsRelationAndSwitchesF9OtherwiseOnTheTrack) {
   Actloc = m;
   Init_Screen();  // builds the cab car's record and sets F9 to +1
   track_test::Track_On();
-  ASSERT_EQ(LOC[m].F[9], 1);
+  ASSERT_EQ(+LOC[m].F[9], 1);
   EXPECT_EQ(press("F9"), m);
-  EXPECT_EQ(LOC[m].F[9], -1);
+  EXPECT_EQ(+LOC[m].F[9], -1);
   for (int f = 0; f <= 16; ++f) {
     if (f == 9) continue;
-    EXPECT_EQ(LOC[m].F[f], 0) << "F" << f;
+    EXPECT_EQ(+LOC[m].F[f], 0) << "F" << f;
   }
 
   // a plain DCC locomotive: F9 on, and its F9-F12 packet goes out at once
@@ -165,7 +165,7 @@ TEST_F(Keys, F9FlipsACabCarsRelationAndSwitchesF9OtherwiseOnTheTrack) {
   Init_Screen();
   track_test::Track_On();
   EXPECT_EQ(press("F9"), n);
-  EXPECT_EQ(LOC[n].F[9], 1);
+  EXPECT_EQ(+LOC[n].F[9], 1);
   size_t from = pc::track_packets().size();
   Update_LocEvent(n, 1);
   bool f9 = false;
@@ -185,10 +185,10 @@ TEST_F(Keys, AFunctionDecoderWithACabCarKeepsF1AndF2ForTheDirection) {
   track_test::Track_On();
   EXPECT_EQ(press("F1"), 0);
   EXPECT_EQ(press("F2"), 0);
-  EXPECT_EQ(LOC[n].F[1], 0);
-  EXPECT_EQ(LOC[n].F[2], 0);
+  EXPECT_EQ(+LOC[n].F[1], 0);
+  EXPECT_EQ(+LOC[n].F[2], 0);
   EXPECT_EQ(press("F3"), n);
-  EXPECT_EQ(LOC[n].F[3], 1);
+  EXPECT_EQ(+LOC[n].F[3], 1);
 }
 
 // ---- the track-off table ----
@@ -198,9 +198,9 @@ TEST_F(Keys, TrackOffKeys) {
   ASSERT_EQ(ONLINE(), 0);
   // Backspace takes the selected locomotive out of use and back
   press("Backspace");
-  EXPECT_EQ(LOC[1].active, 0);
+  EXPECT_EQ(+LOC[1].active, 0);
   press("Backspace");
-  EXPECT_EQ(LOC[1].active, 1);
+  EXPECT_EQ(+LOC[1].active, 1);
   // F12 switches the S88 debug display and writes the ini file
   press("F12");
   EXPECT_EQ(S88debug, 1);
@@ -211,7 +211,7 @@ TEST_F(Keys, TrackOffKeys) {
   press("5");
   press("+");
   EXPECT_EQ(N_action, 0);
-  EXPECT_EQ(LOC[1].speed, 0);
+  EXPECT_EQ(+LOC[1].speed, 0);
   // Enter is left for the main loop's quit question
   EXPECT_EQ(press("Enter"), 0);
   EXPECT_EQ(Key, 13);
@@ -252,7 +252,7 @@ TEST_F(Keys, SelectionStaysOnShownLines) {
   Actloc = m;
   Init_Screen();
   ASSERT_EQ(loc_Max, 3);
-  ASSERT_EQ(LOC[3].display, 0);
+  ASSERT_EQ(+LOC[3].display, 0);
   pc::speaker_clear();
   press("Down");
   EXPECT_EQ(Actloc, m);
@@ -289,14 +289,14 @@ TEST_F(Keys, TurnoutsByNumber) {
   EXPECT_NE(row25().find("    wissel 12   "), std::string::npos);
   press("Enter");
   r12 = Zoek_Wissel(12, 1, 0);
-  EXPECT_EQ(WIS[r12].position, 1 - before);  // typed: toggled
+  EXPECT_EQ(+WIS[r12].position, 1 - before);  // typed: toggled
   EXPECT_EQ(wal, 12);
   press("Backspace");  // the last one again: toggled back
-  EXPECT_EQ(WIS[Zoek_Wissel(12, 1, 0)].position, before);
+  EXPECT_EQ(+WIS[Zoek_Wissel(12, 1, 0)].position, before);
   type({"0", "Enter"});  // sent again unchanged
-  EXPECT_EQ(WIS[Zoek_Wissel(12, 1, 0)].position, before);
+  EXPECT_EQ(+WIS[Zoek_Wissel(12, 1, 0)].position, before);
   type({"3", "2", "1", "Enter"});  // above 320: nothing
-  EXPECT_EQ(WIS[Zoek_Wissel(12, 1, 0)].position, before);
+  EXPECT_EQ(+WIS[Zoek_Wissel(12, 1, 0)].position, before);
   EXPECT_EQ(N_action, 0);
   EXPECT_EQ(Key, 0);
 }
@@ -354,7 +354,7 @@ TEST_F(Keys, TheTurntableTurnsToATypedTrack) {
   Keyboard();
   int16_t r = Zoek_Wissel(234, 0, 0);
   ASSERT_NE(r, 0);
-  EXPECT_EQ(WIS[r].position, 1);  // track 12: address 234, position 1
+  EXPECT_EQ(+WIS[r].position, 1);  // track 12: address 234, position 1
   EXPECT_EQ(Key, 0);
 
   // d, 7 and nothing more: track 7 once 1.5 s have passed
@@ -364,7 +364,7 @@ TEST_F(Keys, TheTurntableTurnsToATypedTrack) {
   Keyboard();
   r = Zoek_Wissel(232, 0, 0);
   ASSERT_NE(r, 0);
-  EXPECT_EQ(WIS[r].position, 0);  // track 7: address 232, position 0
+  EXPECT_EQ(+WIS[r].position, 0);  // track 7: address 232, position 0
   EXPECT_GE(pc::now() - start, 1400 * pc::kNsPerMs);
 
   // an extended key after the digit abandons the menu and is consumed whole
@@ -384,8 +384,8 @@ TEST_F(Keys, TurntableCommandKeysAndTheTimeOut) {
   Keyboard();
   int16_t r = Zoek_Wissel(226, 0, 0);
   ASSERT_NE(r, 0);
-  EXPECT_EQ(WIS[r].position, 1);
-  EXPECT_EQ(WIS[r].kind, Draai_Keer);
+  EXPECT_EQ(+WIS[r].position, 1);
+  EXPECT_EQ(+WIS[r].kind, Draai_Keer);
   EXPECT_NE(row25().find(" 180 gr draaien "), std::string::npos);
 
   // d and no key: the menu ends after 2 s
