@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/dosfile.h"
 #include "pc/pc.h"
 
 extern char** environ;
@@ -83,25 +84,13 @@ RunResult refused(int err, const std::string& why) {
   return r;
 }
 
+// The rules of a plain file name of the working directory are the DOS layer's (dosfile).
 RunResult run_del(const std::vector<std::string>& words) {
   if (words.size() != 2) return refused(DOS_EACCES, "del takes one plain file name");
-  const std::string& name = words[1];
-  if (!plain_name(name)) return refused(DOS_EACCES, "del: not a plain file name: " + name);
-  std::string found = find_in_dir(".", name);
+  if (!plain_name(words[1]) || dos_delete(words[1].c_str()) != 0)
+    return refused(DOS_EACCES, "del " + words[1] + ": " + dos_error());
   RunResult r;
   r.ran = true;
-  if (found.empty()) {
-    r.detail = "File not found";  // as COMMAND.COM said; not an error of the call
-    return r;
-  }
-  struct stat st {};
-  if (lstat(found.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-    return refused(DOS_EACCES, "del: not a file: " + name);
-  if (unlink(found.c_str()) != 0) {
-    r.ran = false;
-    r.error = DOS_EACCES;
-    r.detail = "del " + name + ": " + std::strerror(errno);
-  }
   return r;
 }
 

@@ -108,6 +108,7 @@ TEST_F(Runner, DelRemovesOnePlainFileOfTheWorkingDirectoryAndNothingElse) {
   std::ofstream(work_ / "sub" / "inner.tmp") << "x";
   std::ofstream(work_ / "a.tmp") << "x";
   std::ofstream(work_ / "b.tmp") << "x";
+  std::ofstream(work_ / ".spoorvex-pc") << "x";
 
   EXPECT_EQ(dos_system("del LOCS.TMP"), 0);  // found without regard to case
   EXPECT_FALSE(fs::exists(work_ / "locs.tmp"));
@@ -116,6 +117,7 @@ TEST_F(Runner, DelRemovesOnePlainFileOfTheWorkingDirectoryAndNothingElse) {
   const std::vector<std::string> refused = {
       "del ../outside.tmp", "del sub/inner.tmp", "del sub\\inner.tmp", "del *.tmp",
       "del a.tmp b.tmp",    "del sub",           "del c:a.tmp",        "del",
+      "del .spoorvex-pc",
   };
   for (const std::string& cmd : refused) {
     SCOPED_TRACE(cmd);
@@ -127,6 +129,7 @@ TEST_F(Runner, DelRemovesOnePlainFileOfTheWorkingDirectoryAndNothingElse) {
   EXPECT_TRUE(fs::exists(work_ / "sub" / "inner.tmp"));
   EXPECT_TRUE(fs::exists(work_ / "a.tmp"));
   EXPECT_TRUE(fs::exists(work_ / "b.tmp"));
+  EXPECT_TRUE(fs::exists(work_ / ".spoorvex-pc"));  // the machine file is no plain file name
 }
 
 }  // namespace
