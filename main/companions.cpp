@@ -32,8 +32,6 @@
 
 namespace {
 
-double now_s() { return biosclock() / CLK_TCK_DOS; }
-
 void booster_off() {
   if (BoosterPort != 0) B_offline();
 }
@@ -121,7 +119,7 @@ int16_t DOS_command(const char* cmd) {
     nosound();
     H_Wacht(1000);
     Insert("");
-    StopTijd = now_s();
+    StopTijd = Nu();
     return 0;
   }
   if (strncasecmp(cmd, "spx-spec", 8) == 0) version_line();
@@ -146,7 +144,7 @@ void no_change_list() {
   InitSpec = 0;
   SPEC = 0;
   full_redraw();
-  StopTijd = now_s() - SpecRefresh;
+  StopTijd = Nu() - SpecRefresh;
 }
 
 // Keys p and u on a Motorola locomotive: the decoder family is asked first.
@@ -182,7 +180,7 @@ int16_t Companion_Key(int16_t key) {
       if (dos_program_exists("SPX-HELP.exe") && run("SPX-HELP.exe")) {
         SPEC = 0;
         full_redraw();
-        StopTijd = now_s() - SpecRefresh;
+        StopTijd = Nu() - SpecRefresh;
         return 1;
       }
       return 0;

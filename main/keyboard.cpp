@@ -36,8 +36,6 @@ double SpecRefresh = 30.0;
 
 namespace {
 
-double now_s() { return biosclock() / CLK_TCK_DOS; }
-
 // ---- selection ----
 
 // The last record that has a line of its own (display number); 0 when there is none.
@@ -113,7 +111,7 @@ void scroll_redraw() {
 }
 
 void selection_key(int16_t key) {
-  StopTijd = now_s();
+  StopTijd = Nu();
   if (!ONLINE() && InitSpec) {
     InitSpec = 0;
     SPEC = 0;
@@ -351,7 +349,7 @@ int16_t track_off_key(int16_t key) {
 // ---- idle ----
 
 int16_t idle_pass() {
-  double t = now_s();
+  double t = Nu();
   if (ONLINE() && key_Tijd > 0 && t - key_Tijd > 30.0) {
     key_Tijd = 0;
     Display_loc(Actloc, 1);
@@ -362,12 +360,12 @@ int16_t idle_pass() {
     Num_Timeout();
     if (trein_loop % 5 == 0 && N_action == 0 && waarde == 0) looplicht();
   } else {
-    if (StopTijd != 0 && now_s() > StopTijd + SpecRefresh && dos_program_exists("SPX-Spec.EXE")) {
+    if (StopTijd != 0 && Nu() > StopTijd + SpecRefresh && dos_program_exists("SPX-Spec.EXE")) {
       StopTijd = 0;
       Run_StartScreen();
       InitSpec = 1;
     }
-    if (now_s() - key_Delay > 1.0) nosound();
+    if (Nu() - key_Delay > 1.0) nosound();
     ClockS88(100.0);
     looplicht();
   }
@@ -393,7 +391,7 @@ int16_t getch_Upper() {
 
 int16_t Keyboard() {
   if (!kbhit()) return idle_pass();
-  key_Tijd = now_s();
+  key_Tijd = Nu();
   getch_Upper();
   L_Nummer(Actloc);
   if (selection(Key)) {
@@ -405,8 +403,8 @@ int16_t Keyboard() {
     if (Key == K_ENTER) Key = 0;  // with the track on Enter never asks to quit
     return r;
   }
-  StopTijd = now_s();
+  StopTijd = Nu();
   int16_t own = track_off_key(Key);
-  if (!own) StopTijd = now_s();
+  if (!own) StopTijd = Nu();
   return 0;
 }

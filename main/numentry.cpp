@@ -34,8 +34,6 @@ namespace {
 // A digit was typed since the entry began (l or t alone followed by Enter does nothing).
 bool g_digits = false;
 
-double now_s() { return biosclock() / CLK_TCK_DOS; }
-
 void clear_line25() {
   window(1, 1, 80, 25);
   textbackground(0);
@@ -168,7 +166,7 @@ void draai_command(const DraaiCommand& c) {
 // start) end it too; any other key abandons the menu. Returns 0 when abandoned.
 int draai_number(int16_t d) {
   wal = d;
-  while (now_s() - key_Delay <= 1.5) {
+  while (Nu() - key_Delay <= 1.5) {
     if (kbhit()) {
       int c = read_plain();
       if (c == 13) return 1;
@@ -190,7 +188,7 @@ void Num_Select(int16_t n_action) {
   g_digits = false;
   clear_line25();
   show_entry();
-  key_Delay = now_s();
+  key_Delay = Nu();
 }
 
 void Num_Digit(int16_t d) {
@@ -207,11 +205,11 @@ void Num_Digit(int16_t d) {
   LKopstr[0] = 0;
   if (N_action == 0) N_action = 1;
   show_entry();
-  key_Delay = now_s();
+  key_Delay = Nu();
 }
 
 void Num_Timeout() {
-  if ((N_action >= 1 || waarde != 0) && now_s() - key_Delay >= 5.0) {
+  if ((N_action >= 1 || waarde != 0) && Nu() - key_Delay >= 5.0) {
     clear_line25();
     N_action = 0;
     waarde = 0;
@@ -244,7 +242,7 @@ void Num_Enter(int16_t key) {
 void Draaischijf_Menu(int16_t key) {
   if (DRAAI <= 0) return;
   MELDING(" Draaischijf : ##(spoorselectie)  R(echtsom)  L(inksom)  K(eer 18 gr)");
-  while (now_s() - key_Delay <= 2.0) {
+  while (Nu() - key_Delay <= 2.0) {
     if (!kbhit()) {
       H_Wacht(50);
       continue;

@@ -63,8 +63,6 @@ namespace {
 
 constexpr uint16_t MCR = 4;  // modem control, offset from the booster port's base
 
-double now_s() { return biosclock() / CLK_TCK_DOS; }
-
 void booster_off() {
   if (BoosterPort != 0) B_offline();
 }
@@ -182,7 +180,7 @@ void start_up(int argc, char** argv) {
   if (example_wis) example_turnouts();
 
   if (DEBUG) {
-    cputs("parameters en decoders ingelezen \r\n");
+    dos_printf("parameters en decoders ingelezen \n");
     size_t len = std::strlen(file_write);
     if (len > 0) file_write[len - 1] = 0;
   }
@@ -315,18 +313,6 @@ void break_count() {
   textbackground(0);
 }
 
-void itrain_timeout() {
-  if (Best_Type != 3) return;
-  XEvt_time = now_s() - Evt_time;
-  if (XEvt_time > 2.0 && Evt_time != 0) {
-    if (ONLINE())
-      UIT();
-    else
-      Insert("");
-    Evt_time = 0;
-  }
-}
-
 // The quit question; returns true when the program is to end.
 bool quit_question() {
   MenuWindow(19, 2, 40, 14, 4, "");
@@ -352,7 +338,7 @@ bool quit_question() {
 void main_loop() {
   while (!Spoorvex_End) {
     s88_statistics();
-    itrain_timeout();
+    XEvt_Timeout();  // iTrain: 2 s without a binary command
     break_count();
 
     Key = 0;
