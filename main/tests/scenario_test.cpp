@@ -252,6 +252,19 @@ TEST_F(Scenario, TheExchangeFilesAreDeletedAtTheEndUnlessDebug) {
   }
 }
 
+TEST_F(Scenario, AnArrowKeyAnsweringTheQuitQuestionIsConsumedWhole) {
+  // Left is 0 and scan code 75, which read alone would be 'K', the character-table key
+  Outcome r = run("10000 key Enter\n"
+                  "10500 key Left\n"
+                  "12000 dump after.txt\n" +
+                  quit_at(12500));
+  ASSERT_EQ(r.rc, 0) << r.log;
+  Dump after = dump("after.txt");
+  EXPECT_NE(after.bg_at(1, 1), 3) << after.all();  // no character table
+  EXPECT_EQ(after.at(30, 24, 21) == " Spoorvex afgesloten ", false);
+  EXPECT_EQ(dump("end.txt").at(30, 24, 21), " Spoorvex afgesloten ");
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
