@@ -114,7 +114,6 @@ void Configure_Hand(int16_t n, int16_t type, int16_t address, const char* text, 
   }
 }
 
-
 // ---- game port ----
 
 namespace {

@@ -96,9 +96,11 @@ int16_t S88CmpBit(int16_t contact, int16_t channel) {
   if (!locate(contact, &m, &bit) || S88SpecChanged[m] == 0) return 0;
   if (channel != 1 && channel != 2) return 0;
   const int16_t now = static_cast<int16_t>(S88Spec[m] & bit);
-  int16_t& kept = channel == 1 ? S88reg.chan1 : S88reg.chan2;
-  const int16_t old = kept;
-  kept = now;
+  const int16_t old = channel == 1 ? S88reg.chan1 : S88reg.chan2;
+  if (channel == 1)
+    S88reg.chan1 = now;
+  else
+    S88reg.chan2 = now;
   store_special();
   return now != old ? 1 : 0;
 }

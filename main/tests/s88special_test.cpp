@@ -125,7 +125,7 @@ TEST_P(S88Special, SpeedButtonActsAtOnceThenAfterHalfASecondThenEveryFifthOfASec
     Expect_Repeat(at[i] - at[i - 1], 0.2, GetParam().period);
   }
   EXPECT_EQ(int{LOC[1].speed}, static_cast<int>(at.size()) + 1);  // 0, 2, 3, ...
-  EXPECT_EQ(Dcc(3).speed, LOC[1].speed);
+  EXPECT_EQ(Dcc(3).speed, int{LOC[1].speed});
 
   // Released, the next press acts at once again; button 2 steps down.
   Buttons(0, 0, 0, 0);
