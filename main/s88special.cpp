@@ -134,11 +134,11 @@ void verwerk_S88hand(int16_t code) {
   const int16_t prev = S88reg.last_code;
   S88reg.last_code = code;
   store_special();
-  // A hand that is gone, or whose locomotive is gone, does nothing.
+  // A hand that is gone does nothing; one whose locomotive is gone drives nothing, but its
+  // emergency stop still switches the track off.
   if (n < 1 || n >= HAND_SIZE) return;
   hand = HAND[n];
   if (hand.type < 2 || hand.type > 4) return;
-  if (L_Adres(hand.address, 0) == 0) return;
   const double now = Nu();
 
   if (code & RELEASE) {
@@ -157,6 +157,7 @@ void verwerk_S88hand(int16_t code) {
     UIT();
     return;
   }
+  if (L_Adres(hand.address, 0) == 0) return;
   if (now < hand.repeat_time || code == 0) return;
 
   const int16_t r = loc.index;

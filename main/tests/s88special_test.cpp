@@ -230,7 +230,9 @@ TEST_P(S88Special, RotaryHandTurnsItsButtonsRoundInReverse) {
   };
   tap(1, 0);
   EXPECT_EQ(int{LOC[1].speed}, 4);  // button 1 slows a rotary hand in reverse
-  LOC[1].speed = 0;
+  L_Nummer(1);  // through the working record, which the refresh stores back
+  loc.speed = 0;
+  L_Save();
   tap(1, 0);
   EXPECT_EQ(int{LOC[1].speed}, 0);  // at standstill: not through zero
   EXPECT_EQ(int{LOC[1].dir}, -1);
@@ -271,7 +273,7 @@ TEST_P(S88Special, Buttons1And4SelectTheNextLocomotiveEvery400ms) {
   EXPECT_GE(Until([&] { return HAND[2].address == now_on - 1; }), 0.0);
 }
 
-TEST_P(S88Special, HandWhoseLocomotiveIsGoneDoesNothing) {
+TEST_P(S88Special, HandWhoseLocomotiveIsGoneDrivesNothingButItsEmergencyStopActs) {
   Add_Loc("NB ", 3);
   Add_Loc("NB ", 4);
   Track_On();
@@ -282,8 +284,14 @@ TEST_P(S88Special, HandWhoseLocomotiveIsGoneDoesNothing) {
   Passes(0.6);
   EXPECT_EQ(int{LOC[1].speed}, 0);
   Buttons(1, 1, 0, 0);
+  double t = Until([] { return !ONLINE(); });
+  EXPECT_GE(t, 0.0);
+  EXPECT_LE(t, Latency());
+  Buttons(0, 0, 0, 0);
   Passes(0.3);
-  EXPECT_TRUE(ONLINE());
+  Buttons(1, 1, 0, 0);  // with the track off, such a hand does not switch it on again
+  Passes(0.5);
+  EXPECT_FALSE(ONLINE());
 }
 
 // ---- turnouts ----
