@@ -5,24 +5,13 @@
 #include <string>
 
 #include "pc/pic.h"
+#include "pc/pty.h"
 #include "pc/track_internal.h"
+#include "pc/tty.h"
 
 namespace pc {
 
 namespace {
-
-// A backend whose peer is not there yet: output is dropped, CTS, DSR and DCD are held on
-// (a ready peer), RI off. The `pty` and `tty:` backends replace it for those settings; until
-// they exist a port so set is a UART like any other whose characters go nowhere.
-class DroppingBackend : public UartBackend {
- public:
-  void transmit(Uart&, uint8_t, const UartFrame&, Time) override {}
-  void modem_control(Uart&, bool, bool, Time) override {}
-  void line_break(Uart&, bool, Time) override {}
-  uint8_t modem_inputs() override { return MSR_CTS | MSR_DSR | MSR_DCD; }
-  void sync(Uart&, Time) override {}
-  void close(Uart&) override {}
-};
 
 struct ComPort {
   std::unique_ptr<Uart> uart;
@@ -69,21 +58,21 @@ void com_reset() {
     std::string kind = setting(names[i]);
     if (kind == "none") continue;
     ComPort& p = g_ports[i];
-    bool track = kind == "track";
-    if (track) {
+    if (kind == "track")
       p.backend = track_backend(i + 1);
-      if (!trace_file.empty() && !g_trace) {
-        // appended: the programs of one working directory share the machine and its line
-        g_trace = std::fopen(trace_file.c_str(), "a");
-        if (!g_trace) fatal("SPX_TRACE=" + trace_file + ": cannot open the file for writing");
-        std::setvbuf(g_trace, nullptr, _IOLBF, 0);
-      }
-    } else {
-      p.backend = std::make_unique<DroppingBackend>();
+    else if (kind == "pty")
+      p.backend = pty_backend(i + 1);
+    else
+      p.backend = tty_backend(i + 1, kind.substr(4));
+    if (!trace_file.empty() && !g_trace) {
+      // appended: the programs of one working directory share the machine and its lines
+      g_trace = std::fopen(trace_file.c_str(), "a");
+      if (!g_trace) fatal("SPX_TRACE=" + trace_file + ": cannot open the file for writing");
+      std::setvbuf(g_trace, nullptr, _IOLBF, 0);
     }
     p.uart = std::make_unique<Uart>();
     uart_init(*p.uart, i + 1, kComBase[i], kComIrq[i], p.backend.get());
-    if (track) p.uart->trace = g_trace;
+    p.uart->trace = g_trace;
     map_ports(kComBase[i], 8, p.uart.get(), com_ioport_read, com_ioport_write);
     set_bios_word(2 * i, kComBase[i]);
     any = true;

@@ -5,6 +5,11 @@
 //                                      (1.07 is contact 7 of module 1)
 //   <ms> short on|off                  a short circuit on the track (shows on DSR while the
 //                                      booster is on)
+//   <ms> host <hex bytes>              bytes from the host program, back to back at the host
+//                                      port's rate from <ms> on (host C4 78 56 0D)
+//   <ms> host-break                    a line break from the host (a zero character with
+//                                      break and framing error)
+// The host port is the first COM port that is neither `track` nor `none`.
 //
 // SPX_STOP_AFTER=SECONDS ends the program, as the script's `stop` does (exit code 0, screen
 // dump and trace written), once the machine clock reaches that many seconds of virtual time.
@@ -15,11 +20,14 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "pc/com.h"
 #include "pc/lpt.h"
 #include "pc/pc.h"
 #include "pc/script.h"
 #include "pc/track.h"
+#include "pc/uart.h"
 
 namespace pc {
 
@@ -82,6 +90,50 @@ void apply_short(const std::string& args) {
   set_short_circuit(state == "on");
 }
 
+Uart* host_port() {
+  const char* names[4] = {"SPX_COM1", "SPX_COM2", "SPX_COM3", "SPX_COM4"};
+  for (int i = 0; i < 4; ++i) {
+    std::string kind = setting(names[i]);
+    if (kind != "track" && kind != "none") return com_uart(i + 1);
+  }
+  return nullptr;
+}
+
+bool hex_bytes(const std::string& args, std::vector<uint8_t>* out) {
+  std::istringstream in(args);
+  std::string w;
+  while (in >> w) {
+    if (w.size() > 2 || w.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return false;
+    out->push_back(static_cast<uint8_t>(std::strtoul(w.c_str(), nullptr, 16)));
+  }
+  return !out->empty();
+}
+
+std::string check_host(const std::string& args) {
+  std::vector<uint8_t> bytes;
+  if (!hex_bytes(args, &bytes)) return "host <hex bytes>: bytes of two hex digits are expected";
+  if (!host_port()) return "host: no host port (every COM port is track or none)";
+  return std::string();
+}
+
+void apply_host(const std::string& args) {
+  std::vector<uint8_t> bytes;
+  hex_bytes(args, &bytes);
+  Uart* u = host_port();
+  for (uint8_t b : bytes) uart_rx_enqueue(*u, b, 0, script_last_time());
+}
+
+std::string check_host_break(const std::string& args) {
+  if (args.find_first_not_of(" \t") != std::string::npos) return "host-break takes no arguments";
+  if (!host_port()) return "host-break: no host port (every COM port is track or none)";
+  return std::string();
+}
+
+void apply_host_break(const std::string&) {
+  uart_rx_enqueue(*host_port(), 0x00, LSR_BI | LSR_FE, script_last_time());
+}
+
 Time g_stop_at = 0;  // 0: no stop
 
 void stop_entry() {
@@ -103,6 +155,8 @@ bool parse_s88_contact(const std::string& w, int* module, int* contact) {
 void script_verbs_reset() {
   script_add_verb(ScriptVerb{"s88", check_s88, apply_s88});
   script_add_verb(ScriptVerb{"short", check_short, apply_short});
+  script_add_verb(ScriptVerb{"host", check_host, apply_host});
+  script_add_verb(ScriptVerb{"host-break", check_host_break, apply_host_break});
   g_stop_at = 0;
   std::string s = setting("SPX_STOP_AFTER");
   if (!s.empty()) {

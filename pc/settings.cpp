@@ -36,7 +36,7 @@ const Setting kSettings[] = {
   {"SPX_SCREEN_DUMP", Kind::file,   "",                     "",         "write the screen (text and attributes) to this file at exit"},
   {"SPX_SCRIPT",      Kind::file,   "",                     "",         "inputs at virtual times: keys now, other devices' inputs as they arrive"},
   {"SPX_BELL",        Kind::choice, "off|on",               "off",      "ring the terminal bell when the speaker sounds"},
-  {"SPX_TRACE",       Kind::file,   "",                     "",         "write every track character and modem-control change to this file"},
+  {"SPX_TRACE",       Kind::file,   "",                     "",         "write every character a COM port sends or receives and every modem-control change to this file"},
   {"SPX_BIN",         Kind::file,   "",                     "",         "directory of the programs that the runner starts (default: the running program's own)"},
   {"SPX_STOP_AFTER",  Kind::number, "",                     "",         "end the program cleanly (screen dump and trace written) when the machine clock reaches this many seconds"},
 };

@@ -40,6 +40,13 @@ void trace_tx(const Uart& u, uint8_t byte, const UartFrame& f, Time start) {
                effective_divisor(f.divisor), f.lcr, byte);
 }
 
+void trace_rx(const Uart& u, uint8_t byte, uint8_t errors, Time t) {
+  if (errors)
+    std::fprintf(u.trace, "%" PRIu64 " COM%d RX-LSR %02x\n", t / kNsPerUs, u.com, u.lsr);
+  else
+    std::fprintf(u.trace, "%" PRIu64 " COM%d RX %02x\n", t / kNsPerUs, u.com, byte);
+}
+
 void trace_mcr(const Uart& u, uint8_t v, Time t) {
   std::fprintf(u.trace, "%" PRIu64 " COM%d MCR %02x\n", t / kNsPerUs, u.com, v);
 }
@@ -79,9 +86,42 @@ void modem_event(Uart& u, bool output, uint8_t line, bool level) {
   log_push(u.modem_log, UartModemEvent{now(), output, line, level});
 }
 
-// The next moment at which LSR can change by itself. Only the transmitter moves it for now;
-// received characters join here with the receive side.
-Time lsr_next_change(const Uart& u) { return uart_thr_empty_at(u); }
+Time char_time(const Uart& u) {
+  UartFrame f = current_frame(u);
+  return f.half_offset(static_cast<uint64_t>(f.halves()));
+}
+
+// When the character at the head of the receive line lands, RBR permitting.
+Time rx_due(const Uart& u) {
+  const UartRx& c = u.rx_line.front();
+  return (c.arrival > u.rx_last_due ? c.arrival : u.rx_last_due) + char_time(u);
+}
+
+// Characters whose time has come land in RBR, one at a time.
+void rx_land(Uart& u, Time t) {
+  while (!u.rx_line.empty()) {
+    Time due = rx_due(u);
+    if (due > t) return;
+    if ((u.lsr & LSR_DR) && t < u.rx_landed + char_time(u)) return;  // not yet an overrun
+    UartRx c = u.rx_line.front();
+    u.rx_line.pop_front();
+    u.rx_last_due = due;
+    u.rx_landed = t;
+    uart_receive(u, c.byte, c.errors);
+    if (u.trace) trace_rx(u, c.byte, c.errors, due);
+  }
+}
+
+// The next moment at which LSR can change by itself: the transmitter's next step, or a
+// received character landing.
+Time lsr_next_change(const Uart& u) {
+  Time t = uart_thr_empty_at(u);
+  if (!u.rx_line.empty() && !(u.lsr & LSR_DR)) {
+    Time due = rx_due(u);
+    if (due < t) t = due;
+  }
+  return t;
+}
 
 }  // namespace
 
@@ -122,6 +162,8 @@ void uart_init(Uart& u, int com, uint16_t base, int irq, UartBackend* backend) {
   u.tsr_start = u.tsr_end = u.stream_start = 0;
   u.stream_k = 0;
   u.irq_level = false;
+  u.rx_last_due = u.rx_landed = 0;
+  u.rx_line.clear();
   u.com = com;
   u.base = base;
   u.irq = irq;
@@ -159,6 +201,7 @@ void uart_sync(Uart& u, Time t) {
   }
   update_lsr(u);
   if (u.backend) u.backend->sync(u, t);
+  rx_land(u, t);
 }
 
 Time uart_thr_empty_at(const Uart& u) {
@@ -287,6 +330,12 @@ void uart_write(Uart& u, uint16_t off, uint8_t v) {
       break;
   }
 }
+
+void uart_rx_enqueue(Uart& u, uint8_t byte, uint8_t lsr_errors, Time t) {
+  u.rx_line.push_back(UartRx{byte, static_cast<uint8_t>(lsr_errors & (LSR_PE | LSR_FE | LSR_BI)), t});
+}
+
+size_t uart_rx_pending(const Uart& u) { return u.rx_line.size(); }
 
 void uart_receive(Uart& u, uint8_t byte, uint8_t lsr_errors) {
   if (u.lsr & LSR_DR) u.lsr |= LSR_OE;

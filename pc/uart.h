@@ -12,13 +12,18 @@
 // What is behind the port is a UartBackend (the track layout, a pseudo-terminal, a real
 // device). The UART never knows which; pc/com.cpp wires them from the settings.
 //
-// Receive: uart_receive() puts a byte into RBR at once, with overrun and the line-status
-// bits the backend gives. Pacing of received characters at the programmed rate comes with the
-// host port. Loopback (MCR bit 4) is not modelled.
+// Receive: characters come in on the line (uart_rx_enqueue, from the backend or a script) and
+// the receiver takes them back to back at the programmed rate: a character lands in RBR one
+// character time after it arrived or after the one before it. A character that lands while
+// RBR still holds an unread one is an overrun only when the program had a whole character
+// time to read that one; so a clock jump (a long poll, a busy host) delays characters but
+// never loses them. A line-status event is a character with error bits (a break: 00h with BI
+// and FE). uart_receive() is the landing itself. Loopback (MCR bit 4) is not modelled.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 #include "pc/pc.h"
@@ -148,6 +153,13 @@ struct UartModemEvent {
   bool level;
 };
 
+// A character on the receive line, not yet in RBR.
+struct UartRx {
+  uint8_t byte;
+  uint8_t errors;  // LSR_PE, LSR_FE, LSR_BI
+  Time arrival;    // its start bit began no earlier than this
+};
+
 struct Uart {
   // the chip's registers
   uint8_t rbr, thr, tsr, ier, iir, lcr, mcr, lsr, msr, scr;
@@ -163,6 +175,11 @@ struct Uart {
   Time stream_start;     // start bit of character 0 of the present back-to-back stream
   uint64_t stream_k;     // index in that stream of the character in the TSR
   bool irq_level;        // the chip's interrupt output, after OUT2 gating
+  Time rx_last_due;      // the last received character's stop bit ended
+  Time rx_landed;        // when it landed in RBR (the program's time to read it starts)
+
+  // the receive line: characters on their way into the receiver
+  std::deque<UartRx> rx_line;
 
   // wiring
   int com;               // 1..4
@@ -188,7 +205,10 @@ void uart_sync(Uart& u, Time t);
 // ends (the present when nothing was pending).
 Time uart_drain(Uart& u);
 
-// Into the device.
+// Into the device. uart_rx_enqueue puts a character on the line at time t (paced by the
+// receiver); uart_receive lands one in RBR at once.
+void uart_rx_enqueue(Uart& u, uint8_t byte, uint8_t lsr_errors, Time t);
+size_t uart_rx_pending(const Uart& u);
 void uart_receive(Uart& u, uint8_t byte, uint8_t lsr_errors);
 void uart_set_modem_inputs(Uart& u, uint8_t lines);
 

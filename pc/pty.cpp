@@ -1,0 +1,119 @@
+// The `pty` backend: a pseudo-terminal and the COMn link in the working directory.
+#include "pc/pty.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/tty.h"
+
+namespace pc {
+
+namespace {
+
+std::string g_slave[4];
+
+class PtyBackend : public UartBackend {
+ public:
+  explicit PtyBackend(int com) : com_(com), link_("COM" + std::to_string(com)) {
+    std::string what = "SPX_COM" + std::to_string(com) + "=pty: ";
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+      fatal(what + "no pseudo-terminal: " + std::strerror(errno));
+    const char* name = ptsname(master_);
+    if (!name) fatal(what + "no pseudo-terminal name");
+    slave_path_ = name;
+    if (chmod(slave_path_.c_str(), 0600) != 0)
+      fatal(what + "cannot protect " + slave_path_ + ": " + std::strerror(errno));
+    // our own slave descriptor: the master never sees a hang-up when a host closes the port
+    slave_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (slave_ < 0 || !tty_make_raw(slave_, false))
+      fatal(what + "cannot open " + slave_path_ + ": " + std::strerror(errno));
+    make_link(what);
+    g_slave[com - 1] = slave_path_;
+  }
+  ~PtyBackend() override { shut(); }
+
+  void transmit(Uart&, uint8_t byte, const UartFrame&, Time) override {
+    if (master_ >= 0) (void)::write(master_, &byte, 1);  // full: dropped, never blocks
+  }
+  void modem_control(Uart&, bool, bool, Time) override {}
+  void line_break(Uart&, bool, Time) override {}
+  uint8_t modem_inputs() override { return MSR_CTS | MSR_DSR | MSR_DCD; }
+
+  void sync(Uart& u, Time t) override {
+    if (master_ < 0) return;
+    uint8_t frame = u.lcr & LCR_FRAME_MASK;
+    if (!applied_ || u.divisor != divisor_ || frame != frame_) {
+      applied_ = true;
+      divisor_ = u.divisor;
+      frame_ = frame;
+      tty_set_line(slave_, tty_rate(u.divisor), frame);
+    }
+    uint8_t buf[16];
+    while (uart_rx_pending(u) < kRxBacklog) {
+      size_t room = kRxBacklog - uart_rx_pending(u);
+      ssize_t n = ::read(master_, buf, room < sizeof buf ? room : sizeof buf);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i) uart_rx_enqueue(u, buf[i], 0, t);
+    }
+  }
+
+  void close(Uart&) override { shut(); }
+
+ private:
+  static constexpr size_t kRxBacklog = 16;
+
+  // A link left by a program that died is replaced; anything else of that name is not ours.
+  void make_link(const std::string& what) {
+    struct stat st {};
+    if (lstat(link_.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) fatal(what + link_ + " exists and is not a link; remove it");
+      ::unlink(link_.c_str());
+    }
+    if (symlink(slave_path_.c_str(), link_.c_str()) != 0)
+      fatal(what + "cannot make the link " + link_ + ": " + std::strerror(errno));
+    linked_ = true;
+  }
+
+  void shut() {
+    if (linked_) {
+      char target[PATH_MAX];
+      ssize_t n = readlink(link_.c_str(), target, sizeof target - 1);
+      if (n > 0) {
+        target[n] = '\0';
+        if (slave_path_ == target) ::unlink(link_.c_str());  // still ours
+      }
+      linked_ = false;
+    }
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+    slave_ = master_ = -1;
+    if (com_ >= 1 && com_ <= 4 && g_slave[com_ - 1] == slave_path_) g_slave[com_ - 1].clear();
+  }
+
+  int com_;
+  std::string link_;
+  std::string slave_path_;
+  int master_ = -1;
+  int slave_ = -1;
+  bool linked_ = false;
+  bool applied_ = false;
+  uint16_t divisor_ = 0;
+  uint8_t frame_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<UartBackend> pty_backend(int com) { return std::make_unique<PtyBackend>(com); }
+
+std::string pty_slave_path(int com) {
+  return com >= 1 && com <= 4 ? g_slave[com - 1] : std::string();
+}
+
+}  // namespace pc
