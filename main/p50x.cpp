@@ -345,20 +345,21 @@ void x_sensor() {
   put(S88IBX[m - 1] & 0xFF);
 }
 
+// PwrOn is cleared before the switch-off: UIT polls the host while it redraws, and a second
+// power-off taken there must see that this one came after the power-on.
 int16_t x_pwr_off() {
   put(XOK);
   S88readFLG = 0;
   nosound();
-  int16_t result = 0;
-  if (PwrOn == 0 && Exit != 0) {
+  int16_t powered_on = PwrOn;
+  PwrOn = 0;
+  if (powered_on == 0 && Exit != 0) {
     if (ONLINE()) UIT();  // the track is not left on, and the layout is saved
     baud_Interr_COM(2400);
-    result = HOST_END;
-  } else {
-    UIT();
+    return HOST_END;
   }
-  PwrOn = 0;
-  return result;
+  UIT();
+  return 0;
 }
 
 void x_pwr_on() {
