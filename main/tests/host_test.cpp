@@ -193,7 +193,7 @@ TEST_F(Host, Px0SelectsP50AtTheCurrentRate) {
   EXPECT_EQ(IB_prot, 1);
   EXPECT_EQ(pc::com_uart(2)->divisor, 12);
   serve({10, 5});  // now a P50 command
-  EXPECT_EQ(LOC[loc_of(5)].speed, 11);
+  EXPECT_EQ(int(LOC[loc_of(5)].speed), 11);
 }
 
 TEST_F(Host, ALineErrorThatIsNoBreakEndsTheProgramExceptWithITrain) {
@@ -292,39 +292,39 @@ TEST_F(Host, P50Commands) {
        [] {
          int16_t r = loc_of(5);
          ASSERT_GT(r, 0);
-         EXPECT_EQ(LOC[r].speed, 11);
-         EXPECT_EQ(LOC[r].dir, 1);
-         EXPECT_EQ(LOC[r].F[0], 0);
-         EXPECT_EQ(LOC[r].host_speed, 12);  // not queued back to a P50X host
+         EXPECT_EQ(int(LOC[r].speed), 11);
+         EXPECT_EQ(int(LOC[r].dir), 1);
+         EXPECT_EQ(int(LOC[r].F[0]), 0);
+         EXPECT_EQ(int(LOC[r].host_speed), 12);  // not queued back to a P50X host
        }},
       {"light off, direction change", {15, 5}, {},
        [] {
          int16_t r = loc_of(5);
-         EXPECT_EQ(LOC[r].dir_wanted, -1);
-         EXPECT_EQ(LOC[r].host_dir_now, 1);
+         EXPECT_EQ(int(LOC[r].dir_wanted), -1);
+         EXPECT_EQ(int(LOC[r].host_dir_now), 1);
        }},
       {"light on, speed 3", {19, 6}, {},
        [] {
          int16_t r = loc_of(6);
-         EXPECT_EQ(LOC[r].F[0], 1);
-         EXPECT_EQ(LOC[r].speed, 4);
+         EXPECT_EQ(int(LOC[r].F[0]), 1);
+         EXPECT_EQ(int(LOC[r].speed), 4);
        }},
       {"functions all on", {79, 7}, {},
        [] {
          int16_t r = loc_of(7);
-         for (int f = 1; f <= 4; ++f) EXPECT_EQ(LOC[r].F[f], 1);
+         for (int f = 1; f <= 4; ++f) EXPECT_EQ(int(LOC[r].F[f]), 1);
        }},
       {"address 0 changes nothing", {10, 0}, {}, [] { EXPECT_EQ(loc_Max, 0); }},
       {"turnout 12 to position 1, switched on", {33, 12}, {},
        [] {
          int16_t j = wis_of(12);
          ASSERT_GT(j, 0);
-         EXPECT_EQ(WIS[j].position, 1);
-         EXPECT_EQ(WIS[j].coil_on, 1);
+         EXPECT_EQ(int(WIS[j].position), 1);
+         EXPECT_EQ(int(WIS[j].coil_on), 1);
        }},
-      {"turnout to position 0", {34, 13}, {}, [] { EXPECT_EQ(WIS[wis_of(13)].position, 0); }},
+      {"turnout to position 0", {34, 13}, {}, [] { EXPECT_EQ(int(WIS[wis_of(13)].position), 0); }},
       {"32 switches no coil off", {33, 14, 32}, {},
-       [] { EXPECT_EQ(WIS[wis_of(14)].coil_on, 1); }},
+       [] { EXPECT_EQ(int(WIS[wis_of(14)].coil_on), 1); }},
       {"read modules 1 to 3", {131}, {0x80, 0x01, 0x00, 0x00, 0x00, 0xFF},
        [] {
          EXPECT_EQ(S88bus[0], 0);
@@ -381,7 +381,7 @@ TEST_F(Host, P50xTextCommands) {
       {"RT immediate", "xRT255\r", reply("RS-232 CTS line auto-on = Immediate"), [] {}},
       {"RT value", "xrt5\r", reply("RS-232 CTS line auto-on = 5"), [] {}},
       {"LC of a Motorola old locomotive", "xLC5\r", reply("Mot old (14)"),
-       [] { EXPECT_EQ(LOC[loc_of(5)].host_dir_now, 1); }},
+       [] { EXPECT_EQ(int(LOC[loc_of(5)].host_dir_now), 1); }},
       {"LC M5", "xLC8\r", reply("Mot new (27)"), [] {}},
       {"LC all digits: 123", "xLC123\r", reply("DCC (28)"), [] { EXPECT_GT(loc_of(123), 0); }},
       {"LC without a number", "xLC\r", reply("Bad parameter"), [] { EXPECT_EQ(loc_Max, 2); }},
@@ -444,10 +444,10 @@ TEST_F(Host, P50xBinaryCommands) {
          int16_t n = loc_of(3);
          ASSERT_GT(n, 0);
          EXPECT_EQ(r, std::vector<int16_t>{n});
-         EXPECT_EQ(LOC[n].dir, 1);
-         EXPECT_EQ(LOC[n].F[0], 1);
-         EXPECT_EQ(LOC[n].speed, Speed_Convert("N1 ", 64));
-         EXPECT_EQ(LOC[n].host_driven, 1);
+         EXPECT_EQ(int(LOC[n].dir), 1);
+         EXPECT_EQ(int(LOC[n].F[0]), 1);
+         EXPECT_EQ(int(LOC[n].speed), Speed_Convert("N1 ", 64));
+         EXPECT_EQ(int(LOC[n].host_driven), 1);
        }},
       {"XLok address 0", {0x80, 0x00, 0x00, 0x40, 0x30}, {0x02},
        [](const std::vector<int16_t>& r) {
@@ -459,10 +459,10 @@ TEST_F(Host, P50xBinaryCommands) {
       {"XLok F1..F4 with bit 7", {0x80, 0x05, 0x00, 0x00, 0x85}, {0x00},
        [](const std::vector<int16_t>&) {
          const Loc_Record& l = LOC[loc_of(5)];
-         EXPECT_EQ(l.F[1], 1);
-         EXPECT_EQ(l.F[3], 1);
-         EXPECT_EQ(l.F[2], 0);
-         EXPECT_EQ(l.dir_wanted, -1);
+         EXPECT_EQ(int(l.F[1]), 1);
+         EXPECT_EQ(int(l.F[3]), 1);
+         EXPECT_EQ(int(l.F[2]), 0);
+         EXPECT_EQ(int(l.dir_wanted), -1);
        }},
       {"XLokSts of a new address creates it", {0x84, 0x07, 0x00}, {0x0A},
        [](const std::vector<int16_t>&) { EXPECT_GT(loc_of(7), 0); }},
@@ -478,15 +478,15 @@ TEST_F(Host, P50xBinaryCommands) {
        [](const std::vector<int16_t>& r) {
          const Loc_Record& l = LOC[loc_of(5)];
          EXPECT_EQ(r, std::vector<int16_t>{loc_of(5)});
-         EXPECT_EQ(l.F[1], 1);
-         EXPECT_EQ(l.F[3], 1);
-         EXPECT_EQ(l.host_funcs, l.func_bits);
+         EXPECT_EQ(int(l.F[1]), 1);
+         EXPECT_EQ(int(l.F[3]), 1);
+         EXPECT_EQ(int(l.host_funcs), int(l.func_bits));
        }},
       {"XFuncX", {0x89, 0x05, 0x00, 0x81}, {0x00},
        [](const std::vector<int16_t>&) {
          const Loc_Record& l = LOC[loc_of(5)];
-         EXPECT_EQ(l.F[9], 1);
-         EXPECT_EQ(l.F[16], 1);
+         EXPECT_EQ(int(l.F[9]), 1);
+         EXPECT_EQ(int(l.F[16]), 1);
        }},
       {"XFuncSts of a missing address creates nothing", {0x8C, 0x09, 0x00}, {0x02},
        [](const std::vector<int16_t>&) { EXPECT_EQ(loc_Max, 2); }},
@@ -495,16 +495,16 @@ TEST_F(Host, P50xBinaryCommands) {
       {"XTrnt 10 to position 1, on", {0x90, 0x0A, 0xC0}, {0x00},
        [](const std::vector<int16_t>&) {
          const Wis_Record& w = WIS[wis_of(10)];
-         EXPECT_EQ(w.position, 1);
-         EXPECT_EQ(w.coil_on, 1);
-         EXPECT_EQ(w.active, 1);
+         EXPECT_EQ(int(w.position), 1);
+         EXPECT_EQ(int(w.coil_on), 1);
+         EXPECT_EQ(int(w.active), 1);
          EXPECT_EQ(XEvtTrn[0].address, 0);  // the host's own change is not queued back
        }},
       {"XTrnt 11 position 1, plain turnout switched off", {0x90, 0x0B, 0x80}, {0x00},
        [](const std::vector<int16_t>&) {
          const Wis_Record& w = WIS[wis_of(11)];
-         EXPECT_EQ(w.position, 1);
-         EXPECT_EQ(w.coil_on, 0);
+         EXPECT_EQ(int(w.position), 1);
+         EXPECT_EQ(int(w.coil_on), 0);
        }},
       {"XTrnt address 0", {0x90, 0x00, 0xC0}, {0x02},
        [](const std::vector<int16_t>&) { EXPECT_EQ(wis_Max, 0); }},
@@ -522,9 +522,9 @@ TEST_F(Host, P50xBinaryCommands) {
       {"A5h", {0xA5}, {0x00}, [](const std::vector<int16_t>&) {}},
       {"C4h", {0xC4}, {0x00}, [](const std::vector<int16_t>&) {}},
       {"C6h: a P50 command, second byte from the ring", {0xC6, 10, 5}, {},
-       [](const std::vector<int16_t>&) { EXPECT_EQ(LOC[loc_of(5)].speed, 11); }},
+       [](const std::vector<int16_t>&) { EXPECT_EQ(int(LOC[loc_of(5)].speed), 11); }},
       {"C7h: a P50 command with its second byte", {0xC7, 64, 5}, {},
-       [](const std::vector<int16_t>&) { EXPECT_EQ(LOC[loc_of(5)].F[1], 0); }},
+       [](const std::vector<int16_t>&) { EXPECT_EQ(int(LOC[loc_of(5)].F[1]), 0); }},
       {"XPwrOn switches the track on", {0xA7, 0xA2}, {0x00, 0x08},
        [](const std::vector<int16_t>&) {
          EXPECT_TRUE(ONLINE());
@@ -568,7 +568,7 @@ TEST_F(Host, AHostXLokShowsOnTheTrackAsItsSpeedPacket) {
   EXPECT_TRUE(packets.front().powered);
   const pc::TrackLoco& d = pc::machine()->dcc[3];
   EXPECT_EQ(d.dir, 1);
-  EXPECT_EQ(d.speed, LOC[loc_of(3)].speed);  // 28-step speed 15 is internal step 16
+  EXPECT_EQ(d.speed, int(LOC[loc_of(3)].speed));  // 28-step speed 15 is internal step 16
   EXPECT_TRUE(d.functions & 1);              // F0
 }
 
@@ -665,7 +665,7 @@ TEST_F(Host, XEvtLokReportsQueuedLocomotivesAndEmptiesTheQueue) {
   EXPECT_EQ(replies(), (Bytes{124, 0x05, 0x23, 0x01 | 0x80 | 0x40, 29, 0x80}));
   EXPECT_EQ(XEvtLok[0], 0);
   EXPECT_EQ(XEvtLok[1], 0);
-  EXPECT_EQ(LOC[n].host_speed, 30);
+  EXPECT_EQ(int(LOC[n].host_speed), 30);
   serve({0xC9});
   EXPECT_EQ(replies(), Bytes{0x80});
 }
