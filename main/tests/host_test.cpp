@@ -383,9 +383,12 @@ TEST_F(Host, P50xTextCommands) {
       {"LC of a Motorola old locomotive", "xLC5\r", reply("Mot old (14)"),
        [] { EXPECT_EQ(int(LOC[loc_of(5)].host_dir_now), 1); }},
       {"LC M5", "xLC8\r", reply("Mot new (27)"), [] {}},
+      {"LC another Motorola type", "xLC9\r", reply("Mot new (14)"), [] {}},
+      {"LC DCC baseline", "xLC10\r", reply("DCC (14)"), [] {}},
+      {"LC a function decoder", "xLC11\r", reply("Bad parameter"), [] {}},
       {"LC all digits: 123", "xLC123\r", reply("DCC (28)"), [] { EXPECT_GT(loc_of(123), 0); }},
-      {"LC without a number", "xLC\r", reply("Bad parameter"), [] { EXPECT_EQ(loc_Max, 2); }},
-      {"LC with a letter", "xLC1A\r", reply("Bad parameter"), [] { EXPECT_EQ(loc_Max, 2); }},
+      {"LC without a number", "xLC\r", reply("Bad parameter"), [] { EXPECT_EQ(loc_Max, 5); }},
+      {"LC with a letter", "xLC1A\r", reply("Bad parameter"), [] { EXPECT_EQ(loc_Max, 5); }},
       {"V", "xV\r", reply(""), [] {}},
       {"a text longer than 19 characters is cut", "xV123456789012345678901234567890\r", reply(""),
        [] { EXPECT_EQ(std::strlen(P50xa), 19u); }},
@@ -409,6 +412,9 @@ TEST_F(Host, P50xTextCommands) {
     SetUp();
     add_loc(5, "MO ");
     add_loc(8, "M5 ");
+    add_loc(9, "MN ");
+    add_loc(10, "NB ");
+    add_loc(11, "NF ");
     serve(text(c.in));
     EXPECT_EQ(replies(), c.out);
     c.check();
