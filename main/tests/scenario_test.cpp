@@ -265,6 +265,26 @@ TEST_F(Scenario, AnArrowKeyAnsweringTheQuitQuestionIsConsumedWhole) {
   EXPECT_EQ(dump("end.txt").at(30, 24, 21), " Spoorvex afgesloten ");
 }
 
+TEST_F(Scenario, AFatalErrorWithTheTrackOnLeavesTheBoosterOff) {
+  // a P50X host ('x') sends a binary command that does not exist while the track is on
+  Outcome r = run("10000 key Space\n"
+                  "12000 host 78 EE\n" +
+                      quit_at(14000),
+                  {}, {{"SPX_COM2", "pty"}});
+  EXPECT_EQ(r.rc, 1) << r.log;
+  Dump end = dump("end.txt");
+  EXPECT_NE(end.text[24].find("EEh : onbekend (hexadecimaal) P50xb commando"), std::string::npos)
+      << end.text[24];
+  std::vector<std::string> mcr = trace_lines("COM1 MCR");
+  ASSERT_GE(mcr.size(), 2u);
+  EXPECT_EQ(mcr[mcr.size() - 2].substr(mcr[mcr.size() - 2].size() - 2), "09");  // it was on
+  EXPECT_EQ(last_booster_mcr(), "08");
+  // nothing left the booster port after it was switched off
+  std::vector<std::string> tx = trace_lines("COM1 TX");
+  ASSERT_FALSE(tx.empty());
+  EXPECT_LT(std::stoull(tx.back()), std::stoull(mcr.back()));
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
