@@ -7,7 +7,7 @@
 //    command: the wait for the main loop's next pass (from the last byte on the line to the
 //    start of the reply, which the interpreter sends as soon as it takes the command: the
 //    floor, the refresh step in progress) and the latency (from the last byte to the start
-//    of the first packet for that locomotive after the reply, which is its rebuilt speed
+//    of the first booster character after the reply, which begins the locomotive's rebuilt
 //    packet). The target: latency at the 99th percentile within the floor's plus 1 ms.
 // 2. Throughput at 38400 baud: XLok and XStatus commands back to back for 10 s of virtual
 //    time, against what the line carries for this exchange (5 + 1 or 1 + 1 characters of 11
@@ -73,8 +73,6 @@ class Host : public pc::UartBackend {
   std::vector<Command> done;
 
   void transmit(pc::Uart& u, uint8_t byte, const pc::UartFrame&, pc::Time start) override {
-    if (std::getenv("HOST_BENCH_DEBUG") && (done.size() < 3 || done.size() >= 98))
-      std::fprintf(stderr, "%.6f reply %02x phase %d\n", static_cast<double>(start) / 1e9, byte, phase_);
     if (ending_) return;
     reply_.push_back(byte);
     if (reply_start_ == 0) reply_start_ = start;
@@ -87,8 +85,6 @@ class Host : public pc::UartBackend {
     if (phase_ == 2) {  // a command of the run
       cmd_.reply = reply_start_;
       done.push_back(cmd_);
-      if (std::getenv("HOST_BENCH_DEBUG") && done.size() % 100 == 0)
-        std::fprintf(stderr, "%zu commands at %.3f s, stop at %.3f\n", done.size(), static_cast<double>(end) / 1e9, static_cast<double>(stop_at) / 1e9);
     } else if (run_for) {
       stop_at = end + run_for;
     }
@@ -162,6 +158,26 @@ class Host : public pc::UartBackend {
 
 Host g_host;
 
+// The booster port's backend as it was, with the start of every character noted.
+class BoosterTap : public pc::UartBackend {
+ public:
+  pc::UartBackend* inner = nullptr;
+  std::vector<pc::Time> starts;
+  void transmit(pc::Uart& u, uint8_t byte, const pc::UartFrame& f, pc::Time start) override {
+    starts.push_back(start);
+    inner->transmit(u, byte, f, start);
+  }
+  void modem_control(pc::Uart& u, bool dtr, bool rts, pc::Time t) override {
+    inner->modem_control(u, dtr, rts, t);
+  }
+  void line_break(pc::Uart& u, bool on, pc::Time t) override { inner->line_break(u, on, t); }
+  uint8_t modem_inputs() override { return inner->modem_inputs(); }
+  void sync(pc::Uart& u, pc::Time t) override { inner->sync(u, t); }
+  void close(pc::Uart& u) override { inner->close(u); }
+};
+
+BoosterTap g_tap;
+
 double us(pc::Time t) { return static_cast<double>(t) / 1000.0; }
 
 double percentile(std::vector<double> v, double p) {
@@ -172,30 +188,31 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void report_latency() {
+  // After the reply the interpreter changes the record and the main loop sends it at once:
+  // the booster's first character after the reply begins the locomotive's new packet (the
+  // track monitor confirms the packet's address).
   const std::vector<pc::TrackPacket>& packets = pc::track_packets();
   std::vector<double> floor, latency, added;
   size_t missing = 0;
   for (const Command& c : g_host.done) {
-    const pc::TrackPacket* first = nullptr;
-    for (const pc::TrackPacket& p : packets)
-      if (p.address == c.address && p.start >= c.reply && p.violation.empty()) {
-        first = &p;
-        break;
-      }
-    if (!first) {
+    auto ch = std::lower_bound(g_tap.starts.begin(), g_tap.starts.end(), c.reply);
+    const pc::TrackPacket* packet = nullptr;
+    if (ch != g_tap.starts.end())
+      for (const pc::TrackPacket& p : packets)
+        if (p.end > *ch) {
+          packet = &p;
+          break;
+        }
+    if (!packet || packet->address != c.address || !packet->violation.empty()) {
       ++missing;
       continue;
     }
+    pc::Time first = *ch;
     floor.push_back(us(c.reply - c.last_byte));
-    latency.push_back(us(first->start - c.last_byte));
-    added.push_back(us(first->start - c.reply));
+    latency.push_back(us(first - c.last_byte));
+    added.push_back(us(first - c.reply));
   }
-  if (std::getenv("HOST_BENCH_DEBUG"))
-    for (const Command& c : g_host.done)
-      if (c.reply - c.last_byte > 40 * pc::kNsPerMs)
-        std::printf("  slow: address %d at %.3f s: %.1f ms\n", c.address, static_cast<double>(c.last_byte) / 1e9,
-                    us(c.reply - c.last_byte) / 1000);
-  std::printf("latency at 9600 baud, %zu XLok commands (%zu without a packet after them)\n",
+  std::printf("latency at 9600 baud, %zu XLok commands (%zu not followed by their locomotive's packet)\n",
               latency.size(), missing);
   std::printf("  %-34s %9s %9s %9s\n", "", "p50 us", "p99 us", "max us");
   std::printf("  %-34s %9.0f %9.0f %9.0f\n", "floor: last byte to reply", percentile(floor, 0.5),
@@ -204,9 +221,9 @@ void report_latency() {
               percentile(latency, 0.5), percentile(latency, 0.99), percentile(latency, 1.0));
   std::printf("  %-34s %9.0f %9.0f %9.0f\n", "added: reply to packet", percentile(added, 0.5),
               percentile(added, 0.99), percentile(added, 1.0));
-  double p99 = percentile(latency, 0.99), f99 = percentile(floor, 0.99);
-  std::printf("  target p99 latency <= p99 floor + 1000 us: %.0f <= %.0f: %s\n", p99, f99 + 1000,
-              p99 <= f99 + 1000 ? "met" : "NOT met");
+  double a99 = percentile(added, 0.99);
+  std::printf("  target: latency within the floor + 1000 us at p99: %.0f us over the floor: %s\n",
+              a99, a99 <= 1000 ? "met" : "NOT met");
 }
 
 void report_throughput(const char* what, double chars_per_cmd) {
@@ -234,6 +251,9 @@ int run(Mode mode, const char* baud_token) {
   pc::init();
   pc::Uart* u = pc::com_uart(2);
   u->backend = &g_host;
+  pc::Uart* booster = pc::com_uart(1);
+  g_tap.inner = booster->backend;
+  booster->backend = &g_tap;
   g_host.mode = mode;
   if (mode != Mode::latency) {
     g_host.wanted = 1 << 30;
