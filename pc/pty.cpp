@@ -69,11 +69,16 @@ class PtyBackend : public UartBackend {
  private:
   static constexpr size_t kRxBacklog = 16;
 
-  // A link left by a program that died is replaced; anything else of that name is not ours.
+  // A link left by a program that died leads nowhere (its pseudo-terminal went with it) and is
+  // replaced. A link to a live pseudo-terminal belongs to a program that runs: the main
+  // program while it waits for a companion that it started, which must not take the host's
+  // port away; this port then has no link. Anything else of that name is not ours.
   void make_link(const std::string& what) {
     struct stat st {};
     if (lstat(link_.c_str(), &st) == 0) {
       if (!S_ISLNK(st.st_mode)) fatal(what + link_ + " exists and is not a link; remove it");
+      struct stat target {};
+      if (stat(link_.c_str(), &target) == 0) return;  // in use
       ::unlink(link_.c_str());
     }
     if (symlink(slave_path_.c_str(), link_.c_str()) != 0)

@@ -1,7 +1,10 @@
 // The `pty` backend: a pseudo-terminal behind a COM port, for a host program on this machine.
 //
 // At open the backend makes the link COMn in the working directory pointing at the slave
-// (mode 0600: no other user reads it) and removes it at close. It keeps a slave descriptor of
+// (mode 0600: no other user reads it) and removes it at close. A link that still leads to a
+// live pseudo-terminal is left alone (the program that made it still runs: a companion
+// program started by the main program does not take the host's port); a link that leads
+// nowhere is replaced. It keeps a slave descriptor of
 // its own open, so a host may close and reopen the port (hosts do, while they detect the
 // rate) without the master failing; the slave is raw, so nothing is echoed or translated.
 // The UART's rate and frame are applied to the slave's termios, so a host reading its

@@ -93,6 +93,24 @@ TEST_F(Pty, TheLinkLeadsAHostToAPrivateRawSlave) {
   EXPECT_FALSE(fs::exists(fs::symlink_status("COM2")));
 }
 
+TEST_F(Pty, ALiveLinkIsLeftAloneADeadOneReplaced) {
+  std::string first = pc::pty_slave_path(2);
+  // a second program of this directory (a companion) starts while the first one runs
+  int other = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  fs::remove("COM2");
+  fs::create_symlink(ptsname(other), "COM2");
+  pc::reset_for_test("SPX_COM2=pty");
+  EXPECT_EQ(fs::read_symlink("COM2").string(), std::string(ptsname(other)));
+  pc::reset_for_test("SPX_COM2=none");
+  EXPECT_EQ(fs::read_symlink("COM2").string(), std::string(ptsname(other)));  // not ours
+  ::close(other);
+  fs::remove("COM2");
+  fs::create_symlink(first + "-gone", "COM2");  // left by a program that died
+  pc::reset_for_test("SPX_COM2=pty");
+  EXPECT_EQ(fs::read_symlink("COM2").string(), pc::pty_slave_path(2));
+}
+
 TEST_F(Pty, BytesPassBothWaysAndAHostMayReopenThePort) {
   open_com2(12, 0x03);
   int host = ::open("COM2", O_RDWR | O_NOCTTY | O_NONBLOCK);
