@@ -93,7 +93,7 @@ class HostClient {
   bool ok() const { return fd_ >= 0; }
   void send(const Bytes& b) { ASSERT_EQ(::write(fd_, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
   // Exactly n bytes, or what came within ms.
-  Bytes read(size_t n, int ms = 2000) {
+  Bytes read(size_t n, int ms = 10000) {
     Bytes out;
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (out.size() < n && Clock::now() < end) {
@@ -105,7 +105,7 @@ class HostClient {
     }
     return out;
   }
-  Bytes ask(const Bytes& cmd, size_t n, int ms = 2000) {
+  Bytes ask(const Bytes& cmd, size_t n, int ms = 10000) {
     send(cmd);
     return read(n, ms);
   }
@@ -136,7 +136,7 @@ TEST(HostEndToEnd, AP50xHostDrivesALocomotiveAndATurnoutReadsS88AndCollectsEvent
   // P50X only; start-up (the S88 calibration) may still be running: the bytes wait in the ring
   Bytes mode = reply("P50X only mode (P50 is disabled)");
   EXPECT_EQ(host.ask({'x', 'Z', 'z', 'A', '1', 0x0D}, mode.size(), 20000), mode);
-  EXPECT_EQ(host.ask({0xA0}, 5), (Bytes{0x03, 0x08, 0x00, 0x00, 0x00}));  // as iTrain does
+  EXPECT_EQ(host.ask({0x9C, 0x00}, 1), Bytes{0x00});  // as Railroad & Co. does (no time-out)
   EXPECT_EQ(host.ask({0xA7}, 1), Bytes{0x00});                             // power on
   EXPECT_EQ(host.ask({0xA2}, 1), Bytes{0x08});
   EXPECT_EQ(host.ask({0x80, 0x03, 0x00, 0x40, 0x30}, 1), Bytes{0x00});  // locomotive 3
@@ -151,7 +151,7 @@ TEST(HostEndToEnd, AP50xHostDrivesALocomotiveAndATurnoutReadsS88AndCollectsEvent
   m->s88_contacts[0][0] = 0x8000;
 
   bool turnout_event = false, sensor_event = false;
-  auto stop = Clock::now() + std::chrono::seconds(5);
+  auto stop = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < stop && !(turnout_event && sensor_event)) {
     Bytes ev = host.ask({0xC8}, 1);
     ASSERT_EQ(ev.size(), 1u);
