@@ -2,6 +2,7 @@
 #include "pc/pty.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,7 +87,16 @@ class PtyBackend : public UartBackend {
     linked_ = true;
   }
 
+  // What a host has not read yet goes with the pseudo-terminal when the master closes, so
+  // the last reply (to the command that ended the program) is given half a second to be read.
+  void let_host_read() {
+    int pending = 0;
+    for (int i = 0; i < 50 && ioctl(slave_, TIOCINQ, &pending) == 0 && pending > 0; ++i)
+      usleep(10000);
+  }
+
   void shut() {
+    if (slave_ >= 0) let_host_read();
     if (linked_) {
       char target[PATH_MAX];
       ssize_t n = readlink(link_.c_str(), target, sizeof target - 1);
