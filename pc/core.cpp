@@ -41,6 +41,10 @@ using WallClock = std::chrono::steady_clock;
 WallClock::time_point g_wall_base;
 Time g_virtual_base = 0;
 constexpr Time kLeadNs = 1 * kNsPerMs;
+// The wall clock is read once per slice of virtual time, not at every bus cycle: a program
+// that busy-polls then costs the host a comparison per poll.
+constexpr Time kPaceSliceNs = 100 * kNsPerUs;
+Time g_pace_check_at = 0;
 
 Time wall_virtual() {
   auto d = std::chrono::duration_cast<std::chrono::nanoseconds>(WallClock::now() - g_wall_base);
@@ -50,18 +54,20 @@ Time wall_virtual() {
 void start_pacing() {
   g_wall_base = WallClock::now();
   g_virtual_base = g_machine->now_ns;
+  g_pace_check_at = 0;
 }
 
 // In realtime pacing virtual time never falls behind the wall clock (a slow program sees the
 // time it really took) and never runs more than a millisecond ahead of it (sleep instead).
 void keep_pace() {
-  if (g_pace != Pace::realtime) return;
+  if (g_pace != Pace::realtime || g_machine->now_ns < g_pace_check_at) return;
   Time wall = wall_virtual();
   if (g_machine->now_ns + kLeadNs < wall) {
     g_machine->now_ns = wall;
   } else if (g_machine->now_ns > wall + kLeadNs) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(g_machine->now_ns - wall));
   }
+  g_pace_check_at = g_machine->now_ns + kPaceSliceNs;
 }
 
 void init_machine_header(Machine* m) {

@@ -44,10 +44,6 @@ namespace {
 constexpr int kCountSteps = 20000;
 constexpr int16_t kDefaultClockFreq = 10;
 
-// The two words S88_Wait exchanges: memory traffic that the compiler must keep.
-volatile uint16_t wait_a = 0x5555;
-volatile uint16_t wait_b = 0xAAAA;
-
 // The module counts as clocked: at least one primary module, both chains together at most 31,
 // whatever the settings say.
 int primary_modules() {
@@ -148,12 +144,9 @@ void clock_step() {
 }  // namespace
 
 void S88_Wait() {
-  for (int32_t i = 0; i < S88_delay; ++i) {
-    uint16_t t = wait_a;
-    wait_a = wait_b;
-    wait_b = t;
-    pc::spin(1);
-  }
+  // The calibrated busy loop of two words exchanged in memory; the virtual PC charges its
+  // iterations in one go, so a wait costs the host no more than one call.
+  pc::spin(S88_delay);
 }
 
 void ClockS88(float ms) {
