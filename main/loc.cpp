@@ -56,6 +56,9 @@ static void new_record(int16_t n, int16_t a) {
   std::memcpy(loc.type, "N1\0", 4);
   std::memcpy(loc.second_type, "   ", 4);
   loc.host_speed = 1;   // (speed + 1) * dir
+  // F0-F4 go out from the start: a host sets F0 (the light) without switching a function on
+  // through the operations that raise the group flags.
+  loc.send_group[1] = 1;
   if (n == 1) {
     loc.display = 1;
   } else if (LOC[n - 1].display != 0) {

@@ -99,8 +99,10 @@ TEST(LAdres, CreatesARecordBehindTheLast) {
     EXPECT_EQ(+r.dir_wanted, 1);
     EXPECT_EQ(+r.active, 1);
     EXPECT_EQ(+r.speed, 0);
-    // Its packets are built and stored with it: the stop packet for address 7.
+    // Its packets are built and stored with it: the stop packet for address 7, and F0-F4,
+    // so that a light a host switches on reaches the track.
     EXPECT_EQ(r.slot[0].tag, 'N');
+    EXPECT_EQ(r.slot[1].tag, 'N');
     EXPECT_EQ(std::memcmp(&loc, &r, sizeof r), 0);
     // And it is found from now on.
     EXPECT_EQ(L_Adres(7, 1), 7);
