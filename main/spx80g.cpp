@@ -382,7 +382,9 @@ void main_loop() {
     }
 
     bool end_request = from_host && result == -999;
-    if (end_request || result == 99 || Key == 13) {
+    // Enter (Key 13) asks to quit; a result is a record number (1..100), so no result value
+    // may stand for the quit request: record 99 is a locomotive like the others.
+    if (end_request || Key == 13) {
       if (end_request) {
         Key = 13;
       } else if (quit_question()) {
