@@ -204,8 +204,11 @@ void TrackPort::dcc_pair(const TrackRun& m, const TrackRun& s) {
   Time end = s.start + s.dur;
   if (hm == Half::one && hs == Half::one) return dcc_bit(1, m.start, end);
   if (hm == Half::zero && hs == Half::zero) return dcc_bit(0, m.start, end);
-  if (!in_packet_ && m.dur > kOneMax && hs == Half::one)
-    return dcc_bit(1, s.start > s.dur ? s.start - s.dur : 0, end);  // idle line before a packet
+  if (!in_packet_ && m.dur > kOneMax && hs == Half::one) {
+    // An idle line ends any run of ones before it: the preamble starts with this one.
+    ones_ = 0;
+    return dcc_bit(1, s.start > s.dur ? s.start - s.dur : 0, end);
+  }
   if (in_packet_) {
     char why[80];
     std::snprintf(why, sizeof why, "bit timing: mark half %u us, space half %u us", us(m.dur),

@@ -226,6 +226,25 @@ TEST(TrackDcc, PacketsOffTheMainTrackChangeNothing) {
 }
 
 // Decoding is incremental: a packet is there as soon as its end bit is on the line.
+// The trailing ones of one packet and an idle gap do not belong to the next packet's preamble:
+// it starts with the one after the gap, as it does on a line that was idle from the start.
+TEST(TrackDcc, APacketAfterAGapStartsAfterTheGap) {
+  reset();
+  set_frame(7, 0x03);
+  booster(0x09);
+  send(kIdle);
+  wait_idle();
+  delay(4);
+  Time t = pc::now();
+  send(kAddress3Stop);
+  const auto& ps = settle();
+  ASSERT_EQ(ps.size(), 2u);
+  pc::UartFrame f{0x03, 7};
+  EXPECT_EQ(ps[1].start, t + 2 * pc::kBusCycleNs - f.half_offset(2));
+  EXPECT_EQ(ps[1].preamble, 17);
+  EXPECT_EQ(ps[1].violation, "");
+}
+
 TEST(TrackDcc, PacketAppearsWhenItsLastBitEnds) {
   reset();
   set_frame(7, 0x03);
