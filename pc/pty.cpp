@@ -56,6 +56,10 @@ class PtyBackend : public UartBackend {
       frame_ = frame;
       tty_set_line(slave_, tty_rate(u.divisor), frame);
     }
+    // The peer is asked once per read slice, not at every port access: a character at the
+    // fastest rate lasts 87 us, and the UART paces what was read anyway.
+    if (t < next_read_) return;
+    next_read_ = t + kReadSliceNs;
     uint8_t buf[16];
     while (uart_rx_pending(u) < kRxBacklog) {
       size_t room = kRxBacklog - uart_rx_pending(u);
@@ -69,6 +73,8 @@ class PtyBackend : public UartBackend {
 
  private:
   static constexpr size_t kRxBacklog = 16;
+  static constexpr Time kReadSliceNs = 50 * kNsPerUs;
+  Time next_read_ = 0;
 
   // A link left by a program that died leads nowhere (its pseudo-terminal went with it) and is
   // replaced. A link to a live pseudo-terminal belongs to a program that runs: the main

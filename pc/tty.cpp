@@ -140,6 +140,10 @@ class TtyBackend : public UartBackend {
   void sync(Uart& u, Time t) override {
     if (fd_ < 0) return;
     apply_line(u);
+    // The peer is asked once per read slice, not at every port access: a character at the
+    // fastest rate lasts 87 us, and the UART paces what was read anyway.
+    if (t < next_read_) return;
+    next_read_ = t + kReadSliceNs;
     uint8_t buf[64];
     while (uart_rx_pending(u) < kRxBacklog) {
       ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -160,6 +164,8 @@ class TtyBackend : public UartBackend {
 
  private:
   static constexpr size_t kRxBacklog = 16;
+  static constexpr Time kReadSliceNs = 50 * kNsPerUs;
+  Time next_read_ = 0;
 
   uint8_t read_modem() {
     int bits = 0;
