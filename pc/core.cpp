@@ -65,7 +65,9 @@ void keep_pace() {
   if (g_machine->now_ns + kLeadNs < wall) {
     g_machine->now_ns = wall;
   } else if (g_machine->now_ns > wall + kLeadNs) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(g_machine->now_ns - wall));
+    // Sleep until the wall clock is as far ahead as virtual time was: half the sleeps of
+    // catching up exactly, and still within a millisecond either way.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(g_machine->now_ns - wall + kLeadNs * 9 / 10));
   }
   g_pace_check_at = g_machine->now_ns + kPaceSliceNs;
 }

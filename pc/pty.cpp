@@ -56,8 +56,9 @@ class PtyBackend : public UartBackend {
       frame_ = frame;
       tty_set_line(slave_, tty_rate(u.divisor), frame);
     }
-    // The peer is asked once per read slice, not at every port access: a character at the
-    // fastest rate lasts 87 us, and the UART paces what was read anyway.
+    // The peer is asked once per read slice, not at every port access (a system call each):
+    // what arrived is paced by the UART's receiver, and half a millisecond is less than the
+    // main loop's own pass.
     if (t < next_read_) return;
     next_read_ = t + kReadSliceNs;
     uint8_t buf[16];
@@ -73,7 +74,7 @@ class PtyBackend : public UartBackend {
 
  private:
   static constexpr size_t kRxBacklog = 16;
-  static constexpr Time kReadSliceNs = 50 * kNsPerUs;
+  static constexpr Time kReadSliceNs = 500 * kNsPerUs;
   Time next_read_ = 0;
 
   // A link left by a program that died leads nowhere (its pseudo-terminal went with it) and is

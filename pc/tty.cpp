@@ -140,8 +140,9 @@ class TtyBackend : public UartBackend {
   void sync(Uart& u, Time t) override {
     if (fd_ < 0) return;
     apply_line(u);
-    // The peer is asked once per read slice, not at every port access: a character at the
-    // fastest rate lasts 87 us, and the UART paces what was read anyway.
+    // The peer is asked once per read slice, not at every port access (a system call each):
+    // what arrived is paced by the UART's receiver, and half a millisecond is less than the
+    // main loop's own pass.
     if (t < next_read_) return;
     next_read_ = t + kReadSliceNs;
     uint8_t buf[64];
@@ -164,7 +165,7 @@ class TtyBackend : public UartBackend {
 
  private:
   static constexpr size_t kRxBacklog = 16;
-  static constexpr Time kReadSliceNs = 50 * kNsPerUs;
+  static constexpr Time kReadSliceNs = 500 * kNsPerUs;
   Time next_read_ = 0;
 
   uint8_t read_modem() {
