@@ -112,4 +112,35 @@ TEST(HandScenario, StickAndPushButtonsDriveTheirLocomotivesAndStopTheTrack) {
   EXPECT_NE(db.find("HA:2   2     4   2.01"), std::string::npos) << db;
 }
 
+// A result of the local inputs is a record number, 99 included: a hand driving the locomotive
+// of record 99 must not open the quit question.
+TEST(HandScenario, AHandOnTheLocomotiveOfRecord99AsksNoQuitQuestion) {
+  WorkDir dir;
+  std::string db = "HA:1   1    99     24   916 // Gamepoort \n";
+  for (int a = 1; a <= 99; ++a) db += loc_line("N1 ", ("L" + std::to_string(a)).c_str(), a);
+  dir.write("spoorvex.dbf", db);
+  dir.write("script.txt",
+            "10000 key Space\n"    // track on
+            "11000 joy 1 x 128\n"  // hand 1: half way
+            "12000 dump drive.txt\n"
+            "12500 key Space\n"    // track off
+            "13000 key Enter\n"
+            "13600 key Enter\n");
+  int rc = spx_test::run_program(kSpoorvex, {}, dir.path(),
+                                 {{"SPX_SCREEN", "headless"},
+                                  {"SPX_PACE", "free"},
+                                  {"SPX_SCRIPT", "script.txt"},
+                                  {"SPX_STOP_AFTER", "60"},
+                                  {"SPX_COM2", "none"}});
+  ASSERT_EQ(rc, 0) << dir.read("program.log");
+  Dump drive = spx_test::read_dump(dir / "drive.txt");
+  ASSERT_TRUE(drive.ok);
+  EXPECT_EQ(drive.all().find("afsluiten"), std::string::npos) << drive.all();
+  auto m = std::make_unique<pc::Machine>();
+  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
+  f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
+  ASSERT_TRUE(f.good());
+  EXPECT_EQ(m->dcc[99].speed, 15);  // the stick's speed reached the track
+}
+
 }  // namespace
