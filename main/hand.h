@@ -4,7 +4,7 @@
 // HA / HAcmd, the command codes Hmask / OldMask / LastCmd, the game-port counts Gval / GvalO /
 // Hbyte and the counters. Configure_Hand builds a hand from its definition (database reader,
 // merge of the hand editor); the main loop calls Verwerk_Gamepoort_Hand once a pass; the S88
-// hand controllers (s88special) move their hand with SelectH.
+// hand controllers (s88reg) move their hand with SelectH.
 // Calls the locomotive table (L_Adres, L_Nummer, L_Save), the locomotive operations
 // (Update_LocEvent, Set_Functions), the refresh (Multi_Protocoll, H_Wacht, AAN, UIT, Nu), the
 // turnout initialisation, the screen (LocInfo), ReadS88, Add_S88special, EXIT and the game

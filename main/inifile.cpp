@@ -12,7 +12,7 @@
 #include "main/config.h"
 #include "main/hand.h"
 #include "main/helpers.h"
-#include "main/s88special.h"
+#include "main/s88reg.h"
 #include "main/spx80g.h"
 #include "main/wissel.h"
 #include "pc/dosfile.h"

@@ -26,7 +26,7 @@
 #include "main/p50.h"
 #include "main/p50x.h"
 #include "main/refresh.h"
-#include "main/s88special.h"
+#include "main/s88reg.h"
 #include "main/screen.h"
 #include "main/wissel.h"
 #include "pc/conio.h"

@@ -21,7 +21,7 @@
 #include "main/inifile.h"
 #include "main/loc.h"
 #include "main/refresh.h"
-#include "main/s88special.h"
+#include "main/s88reg.h"
 #include "main/screen.h"
 #include "main/spx80g.h"
 #include "main/wissel.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "main/hand.h"
-#include "main/s88special.h"
+#include "main/s88reg.h"
 #include "main/screen.h"
 #include "main/tests/track_fixture.h"
 #include "pc/gameport.h"

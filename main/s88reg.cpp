@@ -1,7 +1,7 @@
 // S88 specials. Owns S88REG, S88reg, S88EvtScan. Called by the database reader, Configure_Hand
 // and the merges (Add_S88special) and the main loop (Scan_S88specials); calls the turnout and
 // locomotive tables and operations, the refresh, SelectH, the screen and EXIT.
-#include "main/s88special.h"
+#include "main/s88reg.h"
 
 #include <cstdio>
 #include <cstdlib>
