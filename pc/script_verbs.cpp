@@ -161,7 +161,9 @@ void script_verbs_reset() {
   std::string s = setting("SPX_STOP_AFTER");
   if (!s.empty()) {
     double secs = std::strtod(s.c_str(), nullptr);
-    if (secs <= 0) fatal("SPX_STOP_AFTER=" + s + ": a number of seconds above 0 is expected");
+    // bounded, so that the conversion to the clock's nanoseconds cannot overflow
+    if (!(secs > 0 && secs <= 1e9))
+      fatal("SPX_STOP_AFTER=" + s + ": a number of seconds above 0 is expected");
     g_stop_at = static_cast<Time>(secs * static_cast<double>(kNsPerS));
     add_entry_hook(stop_entry);
   }

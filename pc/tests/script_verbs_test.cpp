@@ -100,4 +100,12 @@ TEST(ScriptVerbs, StopAfterEndsTheRunCleanlyAtItsVirtualTime) {
       ::testing::ExitedWithCode(0), "still running");
 }
 
+TEST(ScriptVerbs, StopAfterRefusesWhatIsNoNumberOfSeconds) {
+  for (const char* v : {"0", "-1", "nan", "inf", "1e30"}) {
+    SCOPED_TRACE(v);
+    EXPECT_EXIT(pc::reset_for_test(std::string("SPX_STOP_AFTER=") + v),
+                ::testing::ExitedWithCode(2), "a number of seconds above 0");
+  }
+}
+
 }  // namespace
