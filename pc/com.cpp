@@ -66,7 +66,7 @@ void com_reset() {
       p.backend = tty_backend(i + 1, kind.substr(4));
     if (!trace_file.empty() && !g_trace) {
       // appended: the programs of one working directory share the machine and its lines
-      g_trace = std::fopen(trace_file.c_str(), "a");
+      g_trace = std::fopen(trace_file.c_str(), "ae");
       if (!g_trace) fatal("SPX_TRACE=" + trace_file + ": cannot open the file for writing");
       std::setvbuf(g_trace, nullptr, _IOLBF, 0);
     }

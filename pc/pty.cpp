@@ -23,7 +23,9 @@ class PtyBackend : public UartBackend {
  public:
   explicit PtyBackend(int com) : com_(com), link_("COM" + std::to_string(com)) {
     std::string what = "SPX_COM" + std::to_string(com) + "=pty: ";
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    // close-on-exec, like every descriptor of ours: a companion the runner starts must not
+    // hold this port's pseudo-terminal
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
       fatal(what + "no pseudo-terminal: " + std::strerror(errno));
     const char* name = ptsname(master_);
@@ -32,7 +34,7 @@ class PtyBackend : public UartBackend {
     if (chmod(slave_path_.c_str(), 0600) != 0)
       fatal(what + "cannot protect " + slave_path_ + ": " + std::strerror(errno));
     // our own slave descriptor: the master never sees a hang-up when a host closes the port
-    slave_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    slave_ = ::open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave_ < 0 || !tty_make_raw(slave_, false))
       fatal(what + "cannot open " + slave_path_ + ": " + std::strerror(errno));
     make_link(what);

@@ -110,7 +110,7 @@ namespace {
 class TtyBackend : public UartBackend {
  public:
   TtyBackend(int com, const std::string& device) : com_(com), device_(device) {
-    fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
       fatal("SPX_COM" + std::to_string(com) + "=tty:" + device + ": " + std::strerror(errno));
     saved_ok_ = ioctl(fd_, TCGETS2, &saved_) == 0;

@@ -111,6 +111,27 @@ TEST_F(Pty, ALiveLinkIsLeftAloneADeadOneReplaced) {
   EXPECT_EQ(fs::read_symlink("COM2").string(), pc::pty_slave_path(2));
 }
 
+// The descriptors of this process that lead to path.
+std::vector<int> descriptors_of(const std::string& path) {
+  std::vector<int> fds;
+  for (const fs::directory_entry& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    fs::path target = fs::read_symlink(e.path(), ec);
+    if (!ec && target == path) fds.push_back(std::stoi(e.path().filename().string()));
+  }
+  return fds;
+}
+
+bool close_on_exec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
+
+TEST_F(Pty, AProgramTheRunnerStartsInheritsNoneOfThePortsDescriptors) {
+  std::vector<int> ours = descriptors_of(pc::pty_slave_path(2));
+  for (int fd : descriptors_of("/dev/ptmx")) ours.push_back(fd);
+  for (int fd : descriptors_of("/dev/pts/ptmx")) ours.push_back(fd);
+  ASSERT_EQ(ours.size(), 2u);  // the master and the slave kept open
+  for (int fd : ours) EXPECT_TRUE(close_on_exec(fd)) << "descriptor " << fd;
+}
+
 TEST_F(Pty, BytesPassBothWaysAndAHostMayReopenThePort) {
   open_com2(12, 0x03);
   int host = ::open("COM2", O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -204,6 +225,11 @@ TEST(Tty, TheDeviceRunsRawAtTheUartsRateAndIsRestoredOnClose) {
   tcgetattr(device, &before);
   ASSERT_TRUE(before.c_lflag & ECHO);
   pc::reset_for_test(std::string("SPX_COM2=tty:") + name);
+  std::vector<int> ours;
+  for (int fd : descriptors_of(name))
+    if (fd != device) ours.push_back(fd);
+  ASSERT_EQ(ours.size(), 1u);
+  EXPECT_TRUE(close_on_exec(ours[0]));  // not inherited by a program the runner starts
   g_rx.clear();
   open_com2(24, 0x03);  // 4800 8N1
   inportb(0x2FD);
