@@ -227,6 +227,8 @@ void read_loc(const char* line) {
     r.F[i] = f;
   }
   if (second < 0 && r.F[9] == 0) r.F[9] = 1;
+  // A DCC function decoder is sent no speed/F0 group, so an F0 kept on would never reach it.
+  if (r.type[0] != 'M' && r.type[1] == 'F') r.F[0] = 0;
 
   if (loc_Max >= kLocRecords) too_many_locs();
   int16_t n = static_cast<int16_t>(loc_Max + 1);
