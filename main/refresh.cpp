@@ -95,6 +95,28 @@ void send_chars(const Send_Slot& s) {
   for (int i = 0; i < n; ++i) put_Booster_COM(s.data[i]);
 }
 
+// A record whose turn puts a packet on the track.
+bool sends(const Loc_Record& l) {
+  if (!l.active) return false;
+  for (const Send_Slot& s : l.slot)
+    if (s.tag == 'M' || s.tag == 'N') return true;
+  return false;
+}
+
+// With no record that sends, the track would carry no signal at all while powered; it gets
+// the idle packet, as an empty table does.
+bool any_sends() {
+  for (int16_t i = 1; i <= loc_Max && i < LOC_SIZE; ++i)
+    if (sends(LOC[i])) return true;
+  return false;
+}
+
+void send_idle() {
+  baud_Booster_COM("N ");
+  DCC_Idle();
+  ClockS88(IDLE_GAP_MS);
+}
+
 void drop_keys() {
   while (kbhit()) getch();
 }
@@ -396,9 +418,7 @@ void Multi_Protocoll(int16_t n) {
   }
 
   if (loc_Max <= 0) {
-    baud_Booster_COM("N ");
-    DCC_Idle();
-    ClockS88(IDLE_GAP_MS);
+    send_idle();
     return;
   }
 
@@ -415,7 +435,10 @@ void Multi_Protocoll(int16_t n) {
       r = RKraanNummer;
   }
   L_Nummer(r);
-  if (loc.active) Send_Baan_Signal();
+  if (sends(loc))
+    Send_Baan_Signal();
+  else if (!any_sends())
+    send_idle();
 }
 
 void AAN(int16_t force) {

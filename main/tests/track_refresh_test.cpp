@@ -120,6 +120,32 @@ TEST(Refresh, ChangedLocomotiveGoesOutAtOnceAndInactiveOnesAreSkipped) {
   EXPECT_EQ(order, (std::vector<int>{4, 3, 4, 3}));
 }
 
+TEST(Refresh, PoweredTrackWithoutASendingRecordCarriesIdlePackets) {
+  Reset_Track();
+  int16_t shelved = Add_Loc("N1 ", 3);
+  LOC[shelved].active = 0;
+  Add_Loc("N1 ", 200);  // no packet for a short address beyond 127
+  Track_On();
+  pc::track_clear();
+  for (int i = 0; i < 4; ++i) Multi_Protocoll(0);
+  std::vector<pc::TrackPacket> ps = Packets();
+  ASSERT_EQ(ps.size(), 4u);
+  for (const pc::TrackPacket& p : ps) {
+    EXPECT_EQ(p.violation, "");
+    EXPECT_EQ(p.bytes, (std::vector<uint8_t>{0xFF, 0x00, 0xFF}));
+  }
+
+  // as soon as one record sends again, the round robin alone drives the track
+  L_Nummer(shelved);
+  loc.active = 1;
+  L_Save();
+  pc::track_clear();
+  for (int i = 0; i < 4; ++i) Multi_Protocoll(0);
+  std::vector<int> order;
+  for (const pc::TrackPacket& p : Packets()) order.push_back(p.address);
+  EXPECT_EQ(order, (std::vector<int>{3, 3}));
+}
+
 TEST(Refresh, CraneRecordTakesEveryThirdStep) {
   Reset_Track();
   Add_Loc("N1 ", 3);
