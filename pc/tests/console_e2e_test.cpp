@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -58,12 +61,32 @@ Ran run(const std::vector<std::string>& argv, const std::vector<std::string>& ex
   posix_spawn_file_actions_destroy(&fa);
   close(pipefd[1]);
   if (rc == 0) {
+    // a program that hangs fails its test (status -1) instead of holding up the whole run
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto left_ms = [&] {
+      auto left = deadline - std::chrono::steady_clock::now();
+      return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+    };
     char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+    for (;;) {
+      pollfd p{pipefd[0], POLLIN, 0};
+      int ready = left_ms() > 0 ? poll(&p, 1, left_ms()) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      ssize_t n = read(pipefd[0], buf, sizeof buf);
+      if (n <= 0) break;
+      r.out.append(buf, static_cast<size_t>(n));
+    }
     int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &st, WNOHANG)) == 0 && left_ms() > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    } else if (done == pid) {
+      r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
   }
   close(pipefd[0]);
   return r;
@@ -131,11 +154,12 @@ TEST(ConsoleProgram, TerminalRendererUnderTmux) {
   // the program ends by itself after a while, should this test be stopped before it does
   std::string command = std::string("env SPX_PACE=realtime SPX_MACHINE=") + dir + "/machine " +
                         SPX_CONSOLE_CHECK + " --for 30";
-  ASSERT_EQ(run({"tmux", "-u", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y",
-                 "25", "-s", "e2e", command},
-                env, false)
-                .status,
-            0);
+  int started = run({"tmux", "-u", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80",
+                     "-y", "25", "-s", "e2e", command},
+                    env, false)
+                    .status;
+  if (started != 0) run({"tmux", "-L", socket, "kill-server"}, env, false);  // whatever it left
+  ASSERT_EQ(started, 0);
   std::vector<std::string> pane;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/dos.h"
@@ -75,8 +78,19 @@ Ran run_in(const std::string& dir, const std::vector<std::string>& argv,
     execve(args[0], args.data(), env.data());
     _exit(127);
   }
+  // a program that hangs fails its test (status -1) instead of holding up the whole run
   int st = 0;
-  if (pid > 0 && waitpid(pid, &st, 0) == pid) r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  pid_t done = -1;
+  if (pid > 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((done = waitpid(pid, &st, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    }
+  }
+  if (done == pid) r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   r.out = read_file(out_path);
   r.err = read_file(err_path);
   std::remove(out_path.c_str());
