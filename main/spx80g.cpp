@@ -347,6 +347,8 @@ void main_loop() {
     if (r == 0 && Host_EndRequest()) r = 999;  // an end request latched meanwhile
     if (InitKopl) {
       if (kbhit()) InitKopl = 0;
+      // the host has the loop to itself, but a powered track keeps its signal
+      if (ONLINE()) Multi_Protocoll(0);
       continue;
     }
     s88_debug_rows();

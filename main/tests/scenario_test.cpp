@@ -285,6 +285,23 @@ TEST_F(Scenario, AFatalErrorWithTheTrackOnLeavesTheBoosterOff) {
   EXPECT_LT(std::stoull(tx.back()), std::stoull(mcr.back()));
 }
 
+TEST_F(Scenario, ALineBreakWithTheTrackOnLeavesTheTrackItsSignal) {
+  // the break has the loop poll only the host until a key comes; the track stays refreshed
+  Outcome r = run("10000 key Space\n"
+                  "12000 host-break\n"
+                  "16000 key Space\n" +
+                      quit_at(18000),
+                  {}, {{"SPX_COM2", "pty"}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  int after_break = 0;
+  for (const std::string& tx : trace_lines("COM1 TX")) {
+    unsigned long long us = std::stoull(tx);
+    if (us > 12500000 && us < 15500000) ++after_break;
+  }
+  EXPECT_GT(after_break, 1000);
+  EXPECT_EQ(last_booster_mcr(), "08");
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
