@@ -402,10 +402,10 @@ void main_loop() {
     }
     if (result > 0) {
       Update_LocEvent(result, 1);
-    } else if (result < 0 && result != -999) {
+    } else if (result < 0) {
       Update_LocEvent(static_cast<int16_t>(-result), 0);
     } else {
-      Multi_Protocoll(result == -999 ? -999 : 0);
+      Multi_Protocoll(0);
     }
   }
 }
