@@ -116,6 +116,10 @@ class TtyBackend : public UartBackend {
     saved_ok_ = ioctl(fd_, TCGETS2, &saved_) == 0;
     if (!saved_ok_ || !tty_make_raw(fd_, true))
       fatal("SPX_COM" + std::to_string(com) + "=tty:" + device + ": not a serial device");
+    // Opening the device raised DTR and RTS; the chip starts with both off. A booster on
+    // this port would otherwise power the track before the program sends it a signal.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd_, TIOCMBIC, &lines);
   }
   ~TtyBackend() override { shut(); }
 

@@ -5,9 +5,9 @@
 // errors come in band (FFh 00h x); they become line-status bits of the character at its
 // receive time. The UART's divisor and frame are applied through termios2 (any rate: BOTHER
 // where no standard constant fits); a divisor the device refuses is said once on stderr.
-// DTR and RTS go through the modem-control ioctls, a break through TIOCSBRK/TIOCCBRK, and the
-// modem inputs are read with TIOCMGET (a device without them holds CTS, DSR and DCD on). The
-// device's settings are restored on close.
+// DTR and RTS go through the modem-control ioctls (both off at open, as the chip starts), a
+// break through TIOCSBRK/TIOCCBRK, and the modem inputs are read with TIOCMGET (a device
+// without them holds CTS, DSR and DCD on). The device's settings are restored on close.
 #pragma once
 
 #include <cstdint>
