@@ -1,8 +1,10 @@
 # The two commands of the README: `make run` and `make test`.
-BUILD ?= build
+# BUILD and RUNDIR are emptied by clean and run: set on the command line only, never taken
+# from the environment.
+BUILD = build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-RUNDIR ?= run
+RUNDIR = run
 
 .PHONY: all build test run clean
 

@@ -12,7 +12,14 @@ if [ ! -x "$build/bin/spoorvex" ]; then
   echo "The main program is not built ($build/bin/spoorvex is missing)." >&2
   exit 1
 fi
+# only a directory this script made (or an empty one) is emptied, never one of the user's
+if [ -d "$rundir" ] && [ -n "$(ls -A -- "$rundir")" ] &&
+   [ ! -e "$rundir/.spoorvex-run" ] && [ ! -e "$rundir/.spoorvex-pc" ]; then
+  echo "run.sh: '$rundir' is not a run directory of Spoorvex: not emptied" >&2
+  exit 2
+fi
 rm -rf -- "$rundir"
 mkdir -p "$rundir"
 cd "$rundir"
+: > .spoorvex-run
 exec "$build/bin/spoorvex" "${@:3}"
