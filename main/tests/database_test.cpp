@@ -252,10 +252,10 @@ TEST_F(DatabaseTest, FunctionDecoderStartsWithF0Off) {
   put("spoorvex.dbf", "NF  \"a\" 1 0 1 0 1 1\nMF  \"b\" 2 0 1 0 1 1\n");
   load();
   ASSERT_EQ(loc_Max, 2);
-  EXPECT_EQ(LOC[1].F[0], 0);
-  EXPECT_EQ(LOC[1].func_bits, 0x0001);
-  EXPECT_EQ(LOC[1].host_funcs, 0x0001);
-  EXPECT_EQ(LOC[2].F[0], 1) << "a Motorola function decoder keeps its F0";
+  EXPECT_EQ(int{LOC[1].F[0]}, 0);
+  EXPECT_EQ(int{LOC[1].func_bits}, 0x0001);
+  EXPECT_EQ(int{LOC[1].host_funcs}, 0x0001);
+  EXPECT_EQ(int{LOC[2].F[0]}, 1) << "a Motorola function decoder keeps its F0";
 }
 
 TEST_F(DatabaseTest, ContactText) {
