@@ -110,6 +110,8 @@ Machine* map_machine_file(const std::string& path) {
   close(fd);
   if (p == MAP_FAILED) fatal("cannot map the machine file " + path);
   Machine* m = static_cast<Machine*>(p);
+  // a program that died between sizing the file and writing its header left only zeros
+  if (m->magic == 0 && m->version == 0 && m->size == 0) fresh = true;
   if (fresh) {
     init_machine_header(m);
   } else if (m->magic != kMachineMagic || m->version != kMachineVersion ||

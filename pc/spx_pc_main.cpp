@@ -103,6 +103,8 @@ void attach() {
                 pread(fd, modules, sizeof modules, offsetof(pc::Machine, s88_modules)) ==
                     static_cast<ssize_t>(sizeof modules);
     close(fd);
+    // zeros: a program died before it wrote the header, and the machine was never made
+    if (head[0] == 0 && head[1] == 0 && head[2] == 0) fail("no machine in this directory (" + path + ")");
     if (ours) {
       for (int16_t& n : modules) n = n < 0 ? 0 : n > pc::kS88MaxModules ? pc::kS88MaxModules : n;
       set_env("SPX_S88_MODULES", std::to_string(modules[0]));

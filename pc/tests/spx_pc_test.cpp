@@ -215,6 +215,28 @@ TEST(SpxPc, RefusesAMachineOfAnotherVersion) {
   }
 }
 
+// A program killed between sizing a new machine file and writing its header leaves zeros: the
+// tool finds no machine there and leaves the file, the next program starts on a fresh one.
+TEST(SpxPc, AMachineFileLeftAsZerosIsAMachineNeverMade) {
+  std::string dir = fresh_dir("zeros");
+  std::string path = dir + "/" + kMachineName;
+  std::ofstream(path, std::ios::binary) << std::string(sizeof(pc::Machine), '\0');
+  Ran r = tool(dir, {"short", "on"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no machine in this directory"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(path), std::string(sizeof(pc::Machine), '\0'));
+
+  std::ofstream(dir + "/keys.script") << "100 stop\n";
+  Ran prog = run_in(dir, {SPX_CONSOLE_CHECK},
+                    {"SPX_SCREEN=headless", "SPX_PACE=free", "SPX_SCRIPT=keys.script"});
+  EXPECT_EQ(prog.status, 0) << prog.err;
+  MachinePtr m = read_machine(path);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->magic, pc::kMachineMagic);
+  EXPECT_EQ(m->version, pc::kMachineVersion);
+  EXPECT_EQ(tool(dir, {"short", "on"}).status, 0);
+}
+
 // Every command against the same layout: what it prints, and the one change it makes in the
 // machine file; all else (the clock, the module counts, the script position...) stays as it
 // was, and the hostile settings leave no file behind.
