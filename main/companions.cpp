@@ -201,7 +201,9 @@ int16_t Companion_Key(int16_t key) {
     case 'p':
     case 'u':
       L_Nummer(Actloc);
-      if (loc.type[0] == 'M' && !(loc.type[1] == 'X' && loc.address >= 1)) {
+      // an mfx locomotive goes straight to its programmer only when that is installed
+      if (loc.type[0] == 'M' &&
+          !(loc.type[1] == 'X' && loc.address >= 1 && dos_program_exists("SPX-MFX.EXE"))) {
         delete_if_present("newprog.tmp");
         delete_if_present("chd-locs.tmp");
         motorola_programming_menu();

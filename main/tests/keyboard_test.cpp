@@ -15,6 +15,7 @@
 #include "main/numentry.h"
 #include "main/screen.h"
 #include "main/tests/track_fixture.h"
+#include "pc/conio.h"
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/speaker.h"
@@ -217,6 +218,25 @@ TEST_F(Keys, TrackOffKeys) {
   EXPECT_EQ(Key, 13);
   // every key restarts the 30 s before the start screen returns
   EXPECT_GT(StopTijd, 0.0);
+}
+
+TEST_F(Keys, ProgrammingAMotorolaLocomotiveAsksForTheDecoderFamily) {
+  // the menu takes the answer that follows p; without its programmer an mfx locomotive gets
+  // the menu as well
+  for (const char* type : {"MN ", "MX "}) {
+    fresh();
+    Add_Loc(type, 5);
+    Actloc = 1;
+    Init_Screen();
+    for (const char* name : {"p", "1"}) {
+      pc::BiosKey k{};
+      ASSERT_TRUE(pc::key_by_name(name, &k));
+      pc::key_push(k);
+    }
+    Keyboard();
+    EXPECT_FALSE(kbhit()) << type;
+    EXPECT_EQ(Key, 0) << type;
+  }
 }
 
 TEST_F(Keys, SpaceSwitchesTheTrackOnAndTheFirstTimeInitialisesTheTurnouts) {
