@@ -26,6 +26,7 @@ constexpr uint16_t LSR = 5;
 constexpr uint16_t MSR = 6;
 constexpr uint8_t LCR_DLAB = 0x80;
 constexpr uint8_t LSR_THRE = 0x20;
+constexpr uint8_t LSR_TEMT = 0x40;
 constexpr uint8_t MSR_DSR = 0x20;
 
 // clang-format off
@@ -43,6 +44,14 @@ static uint16_t port(uint16_t offset) { return static_cast<uint16_t>(BoosterPort
 
 static void wait_thre() {
   while ((inportb(port(LSR)) & LSR_THRE) == 0) {
+  }
+}
+
+// A frame change waits for the last character to leave the shift register as well: the callers'
+// 1 ms gap takes no time on a PC without a parallel port (the S88 timer is not calibrated), and
+// a character whose frame changes under it reaches the track as another waveform.
+static void wait_temt() {
+  while ((inportb(port(LSR)) & LSR_TEMT) == 0) {
   }
 }
 
@@ -84,7 +93,7 @@ static const Booster_Frame* find_frame(const char* mode) {
 }
 
 void baud_Booster_COM(const char* mode) {
-  wait_thre();
+  wait_temt();
   const Booster_Frame* f = find_frame(mode);
   if (!f) {
     std::snprintf(txttmp, sizeof txttmp, "Error : baud_Booster_COM(%s) ", mode);

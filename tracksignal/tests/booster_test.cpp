@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "pc/com.h"
 #include "pc/dos.h"
+#include "pc/uart.h"
 #include "pc/pc.h"
 #include "pc/track.h"
 #include "tracksignal/booster.h"
@@ -151,6 +153,23 @@ TEST(Booster, WritesWaitForTheHoldingRegister) {
   // The eleventh character can enter the holding register only when the first nine have
   // left it and the tenth shifts: nine whole characters of 10 bits at 16457 baud.
   EXPECT_GE(pc::now() - t0, 9 * 10 * 7 * pc::kNsPerS / 115200);
+}
+
+// With no wait between the packets (no parallel port: the S88 timer takes no time), a frame
+// change still waits for the last character to leave the line: no character changes its frame
+// while it shifts, and each packet decodes.
+TEST(Booster, AFrameChangeWaitsForTheLastCharacterToLeave) {
+  pc::reset_for_test();
+  init_Booster_COM(1);
+  B_online();
+  const uint8_t idle[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x4D, 0x55,
+                          0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0x54, 0x55, 0x53};
+  for (const char* mode : {"N  ", "MN ", "N  ", "MF ", "N1+"}) {
+    baud_Booster_COM(mode);
+    for (uint8_t c : idle) put_Booster_COM(c);
+  }
+  baud_Booster_COM("N  ");
+  EXPECT_TRUE(pc::com_uart(1)->frame_log.empty());
 }
 
 }  // namespace
