@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -100,7 +101,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 std::string fresh_dir(const char* name) {
-  std::string dir = ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid());
+  // inside the test program's scratch directory, which goes with the program
+  std::string dir = std::filesystem::current_path().string() + "/" + name + "-" + std::to_string(getpid());
   mkdir(dir.c_str(), 0700);
   return dir;
 }

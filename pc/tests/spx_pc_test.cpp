@@ -120,7 +120,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 std::string fresh_dir(const char* name) {
-  std::string dir = ::testing::TempDir() + "/spx-pc-" + name + "-" + std::to_string(getpid());
+  // inside the test program's scratch directory, which goes with the program
+  std::string dir = fs::current_path().string() + "/spx-pc-" + name + "-" + std::to_string(getpid());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
