@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "pc/dosfile.h"
 #include "pc/pc.h"
 #include "tracksignal/spxs881.h"
+#include "pc/tests/support/work_dir.h"
 
 inline void Reset_Config() {
   Init_Defaults();
@@ -75,16 +77,11 @@ class ConfigTest : public ::testing::Test {
   void SetUp() override {
     pc::reset_for_test();
     Reset_Config();
-    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-    char tmpl[] = "/tmp/spx-config-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    work_.emplace("config");
   }
   void TearDown() override {
     pc::dosfile_fault(pc::DosFault::none);
-    ASSERT_EQ(chdir(old_), 0);
-    std::filesystem::remove_all(dir_);
+    work_.reset();
   }
 
   static void put(const char* name, const std::string& bytes) {
@@ -108,8 +105,7 @@ class ConfigTest : public ::testing::Test {
     ScanParameters(buf.data());
   }
 
-  char old_[PATH_MAX];
-  std::string dir_;
+  std::optional<spx_test::ScopedWorkDir> work_;
 };
 
 // Fatal exits end the process: the message is handed to the death test on stderr.

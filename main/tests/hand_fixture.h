@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "main/hand.h"
@@ -17,6 +18,7 @@
 #include "main/tests/track_fixture.h"
 #include "pc/gameport.h"
 #include "pc/lpt.h"
+#include "pc/tests/support/work_dir.h"
 
 namespace hand_test {
 
@@ -55,19 +57,11 @@ inline void Number_Lines() {
 class HandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-    char tmpl[] = "/tmp/spx-hand-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    work_.emplace("hand");
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_), 0);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { work_.reset(); }
 
-  char old_[PATH_MAX];
-  std::string dir_;
+  std::optional<spx_test::ScopedWorkDir> work_;
 };
 
 // The decoded state of a DCC address, brought up to the present.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/speaker.h"
+#include "pc/tests/support/work_dir.h"
 
 namespace {
 
@@ -28,10 +30,7 @@ using track_test::Add_Loc;
 class Keys : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/spx-keys-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    work_.emplace("keys");
     fresh();
   }
   // A new machine and empty tables (also between the cases of one test).
@@ -50,10 +49,7 @@ class Keys : public ::testing::Test {
     ErrorLoop = 0;
     key_Delay = 0;
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { work_.reset(); }
   // One key, one pass.
   int16_t press(const char* name) {
     pc::BiosKey k{};
@@ -77,7 +73,7 @@ class Keys : public ::testing::Test {
     return false;
   }
   std::string row25() { return pc::screen_row(25); }
-  fs::path dir_, old_;
+  std::optional<spx_test::ScopedWorkDir> work_;
 };
 
 // ---- the track-on table ----
@@ -205,7 +201,7 @@ TEST_F(Keys, TrackOffKeys) {
   // F12 switches the S88 debug display and writes the ini file
   press("F12");
   EXPECT_EQ(S88debug, 1);
-  EXPECT_TRUE(fs::exists(dir_ / "Spoorvex.ini"));
+  EXPECT_TRUE(fs::exists(work_->path() / "Spoorvex.ini"));
   press("F12");
   EXPECT_EQ(S88debug, 0);
   // digits and driving keys do nothing with the track off

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "pc/dosfile.h"
+#include "pc/tests/support/work_dir.h"
 
 namespace {
 
@@ -18,16 +20,11 @@ namespace {
 class DosFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-    char tmpl[] = "/tmp/spx-dosfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    work_.emplace("dosfile");
   }
   void TearDown() override {
     pc::dosfile_fault(pc::DosFault::none);
-    ASSERT_EQ(chdir(old_), 0);
-    std::filesystem::remove_all(dir_);
+    work_.reset();
   }
   static void put(const char* name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -49,11 +46,10 @@ class DosFileTest : public ::testing::Test {
   }
   int entries() const {
     int n = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir_)) n += e.exists() ? 1 : 0;
+    for (auto& e : std::filesystem::directory_iterator(work_->path())) n += e.exists() ? 1 : 0;
     return n;
   }
-  char old_[PATH_MAX];
-  std::string dir_;
+  std::optional<spx_test::ScopedWorkDir> work_;
 };
 
 TEST_F(DosFileTest, ReadsDosTextLinesAndStopsAtCtrlZ) {
