@@ -4,14 +4,39 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "main/loc.h"
+#include "tracksignal/spxnmra1.h"
 
 namespace dcc_expect {
 
 using Bytes = std::vector<uint8_t>;
+
+// A fresh record of the given type in loc.
+inline void fresh_loc(const char* type, int16_t address) {
+  std::memset(&loc, 0, sizeof loc);
+  loc.index = 1;
+  loc.address = address;
+  loc.dir = 1;
+  loc.dir_wanted = 1;
+  std::memcpy(loc.type, type, 3);
+  std::memcpy(loc.second_type, "   ", 4);
+}
+
+// The record's packets, built by the DCC builder its type selects.
+inline int16_t build() {
+  switch (loc.type[1]) {
+    case 'B':
+      return comp_nmra_baseline();
+    case '3':
+      return comp_nmra_f4b14s28();
+    default:
+      return comp_nmra_f4b7s28();
+  }
+}
 
 inline Bytes address_bytes(const Loc_Record& r) {
   int a = std::abs(r.address);

@@ -19,6 +19,9 @@
 
 namespace {
 
+using dcc_expect::build;
+using dcc_expect::fresh_loc;
+
 using dcc_expect::Bytes;
 
 std::string hex(const Bytes& b) {
@@ -54,27 +57,6 @@ std::vector<Bytes> decoded() {
     out.push_back(p.bytes);
   }
   return out;
-}
-
-void fresh_loc(const char* type, int16_t address) {
-  std::memset(&loc, 0, sizeof loc);
-  loc.index = 1;
-  loc.address = address;
-  loc.dir = 1;
-  loc.dir_wanted = 1;
-  std::memcpy(loc.type, type, 3);
-  std::memcpy(loc.second_type, "   ", 4);
-}
-
-int16_t build() {
-  switch (loc.type[1]) {
-    case 'B':
-      return comp_nmra_baseline();
-    case '3':
-      return comp_nmra_f4b14s28();
-    default:
-      return comp_nmra_f4b7s28();
-  }
 }
 
 // Writes the slots as the refresh does: the record's frame, then each DCC slot with a gap.

@@ -15,6 +15,9 @@
 
 namespace {
 
+using dcc_expect::build;
+using dcc_expect::fresh_loc;
+
 using Bytes = std::vector<uint8_t>;
 
 Bytes translate(const char* bits) {
@@ -121,28 +124,6 @@ TEST(Translator, ReadNextSixBitsCountsAnythingButZeroAsOne) {
   EXPECT_EQ(read_next_six_bits("000000"), 0);
   EXPECT_EQ(read_next_six_bits("100001"), 33);
   EXPECT_EQ(read_next_six_bits("11111x"), 63);
-}
-
-// A fresh record of the given type in loc.
-void fresh_loc(const char* type, int16_t address) {
-  std::memset(&loc, 0, sizeof loc);
-  loc.index = 1;
-  loc.address = address;
-  loc.dir = 1;
-  loc.dir_wanted = 1;
-  std::memcpy(loc.type, type, 3);
-  std::memcpy(loc.second_type, "   ", 4);
-}
-
-int16_t build() {
-  switch (loc.type[1]) {
-    case 'B':
-      return comp_nmra_baseline();
-    case '3':
-      return comp_nmra_f4b14s28();
-    default:
-      return comp_nmra_f4b7s28();
-  }
 }
 
 TEST(LocPackets, N1Address3StopIsTheSpeedVector) {
