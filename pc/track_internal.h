@@ -54,6 +54,7 @@ class MotorolaReceiver {
   void end_train(Time t);
   void train_invalid(const char* why, int valid, Time t);
   void packet(Time bit_ns, Time end);
+  TrackPacket received(Time bit_ns, Time end, int bits) const;
   void apply(const TrackPacket& p);
   void pending_timeout(Time t);
 

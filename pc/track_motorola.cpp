@@ -265,16 +265,8 @@ void MotorolaReceiver::finish() {
 void MotorolaReceiver::train_invalid(const char* why, int valid, Time t) {
   foreign_ = true;
   if (valid < kReportFrom) return;
-  TrackPacket p{};
-  p.protocol = TrackProtocol::motorola;
-  p.com = com_;
-  p.start = bits_[0].start;
-  p.end = t;
-  p.powered = power_.powered;
-  p.programming = power_.programming;
-  p.bit_us = static_cast<int>(us(bit_ns_));
+  TrackPacket p = received(bit_ns_, t, valid);
   p.address = -1;
-  for (int i = 0; i + 1 < valid; i += 2) p.bytes.push_back(trit_of(bits_[i].value, bits_[i + 1].value));
   p.violation = why;
   if (pending_) pending_timeout(UINT64_MAX);
   track_record(p);
@@ -294,7 +286,8 @@ void MotorolaReceiver::end_train(Time t) {
   packet(bit_ns_, bits_[kPacketBits - 1].start + bit_ns_);
 }
 
-void MotorolaReceiver::packet(Time bit_ns, Time end) {
+// The packet record of the train so far: its first `bits` bits as trits.
+TrackPacket MotorolaReceiver::received(Time bit_ns, Time end, int bits) const {
   TrackPacket p{};
   p.protocol = TrackProtocol::motorola;
   p.com = com_;
@@ -303,7 +296,12 @@ void MotorolaReceiver::packet(Time bit_ns, Time end) {
   p.powered = power_.powered;
   p.programming = power_.programming;
   p.bit_us = static_cast<int>(us(bit_ns));
-  for (int i = 0; i < kPacketBits; i += 2) p.bytes.push_back(trit_of(bits_[i].value, bits_[i + 1].value));
+  for (int i = 0; i + 1 < bits; i += 2) p.bytes.push_back(trit_of(bits_[i].value, bits_[i + 1].value));
+  return p;
+}
+
+void MotorolaReceiver::packet(Time bit_ns, Time end) {
+  TrackPacket p = received(bit_ns, end, kPacketBits);
   p.address = p.bit_us == 208 ? loco_address(p.bytes) : accessory_address(p.bytes);
   p.pause = last_end_ ? p.start - last_end_ : 0;
   last_end_ = end;
