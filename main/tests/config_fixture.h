@@ -84,15 +84,8 @@ class ConfigTest : public ::testing::Test {
     work_.reset();
   }
 
-  static void put(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string get(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static void put(const char* name, const std::string& bytes) { spx_test::put_file(name, bytes); }
+  static std::string get(const char* name) { return spx_test::file_bytes(name); }
   static std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::stringstream s(text);

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -38,5 +40,16 @@ class ScopedWorkDir {
  private:
   std::filesystem::path dir_, old_;
 };
+
+// A file of the working directory written or read whole, bytes as they are.
+inline void put_file(const char* name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+inline std::string file_bytes(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 }  // namespace spx_test
