@@ -1,5 +1,5 @@
-// Start-up, main loop and shutdown (SPX80G). Owns the control-flow state declared in spx80g.h,
-// EXIT and Test_File.
+// Start-up, main loop and shutdown (SPX80G). Owns the control-flow state declared in spx80g.h
+// and EXIT.
 //
 // Spoorvex_Main brings up configuration, database, ports, start screen and S88 calibration in
 // that order, then runs the single polling loop (host poll, coil switch-off, S88 specials,
@@ -31,7 +31,6 @@
 #include "main/wissel.h"
 #include "pc/conio.h"
 #include "pc/dos.h"
-#include "pc/dosfile.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/spxalg.h"
 #include "tracksignal/spxs881.h"
@@ -437,7 +436,6 @@ void shut_down() {
   std::exit(1);
 }
 
-int16_t Test_File(const char* name) { return static_cast<int16_t>(dos_exists(name)); }
 
 int Spoorvex_Main(int argc, char** argv) {
   start_up(argc, argv);

@@ -1,11 +1,14 @@
 // Start-up, main loop and shutdown of the main program (SPX80G).
 //
 // Owns the program state of the control flow (version, start-up text, database names, the
-// loop's flags and times), the fatal exit EXIT and the file test Test_File. The program's
-// entry (main/spoorvex_main.cpp) calls Spoorvex_Main; everything else is called from here.
+// loop's flags and times) and the fatal exit EXIT; the file test Test_File is shared with the
+// companions (spxshared). The program's entry (main/spoorvex_main.cpp) calls Spoorvex_Main;
+// everything else is called from here.
 #pragma once
 
 #include <cstdint>
+
+#include "tools/common/shared/spxshared.h"  // Test_File
 
 extern char txttmp[256];  // the shared message text of the main program
 extern char Version[20];  // the version text ("8.0.g")
@@ -34,8 +37,6 @@ extern int16_t Spoorvex_End;   // the main loop ends when set (never on a key co
 // ends with exit code 1.
 [[noreturn]] void EXIT();
 
-// 1 when the file exists and can be opened for reading, else 0.
-int16_t Test_File(const char* name);
 
 // The program: start-up, main loop, shutdown. Returns the exit code (0 on a normal end).
 int Spoorvex_Main(int argc, char** argv);
