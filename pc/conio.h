@@ -11,6 +11,10 @@
 // window only; writing the window's last cell leaves the cursor there and scrolls nothing
 // (the scroll waits for the next character).
 //
+// puttext copies a rectangle of (character, attribute) byte pairs, row by row, onto the screen
+// at absolute coordinates, whatever the window: every character byte is a glyph, codes 7, 8, 10
+// and 13 included, and the cursor stays where it is.
+//
 // dos_printf is the stand-in for the C library's printf in the programs' plain prints: the
 // DOS console device at the cursor, over the whole screen, '\n' as return and line feed, the
 // cells keeping their attributes. It is not called printf so as not to clash with the host's.
@@ -57,6 +61,8 @@ int putch(int c);
 int cputs(const char* str);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// 1 when copied; 0 (nothing written) when the rectangle is not on the screen.
+int puttext(int left, int top, int right, int bottom, const void* source);
 
 int getch();
 int kbhit();

@@ -379,6 +379,18 @@ int cprintf(const char* format, ...) {
   return n;
 }
 
+int puttext(int left, int top, int right, int bottom, const void* source) {
+  pc::use_console();
+  if (left < 1 || top < 1 || right > pc::kCols || bottom > pc::kRows || left > right ||
+      top > bottom)
+    return 0;
+  const auto* p = static_cast<const uint8_t*>(source);
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x, p += 2)
+      pc::cell(x, y) = static_cast<uint16_t>(p[1] << 8 | p[0]);
+  return 1;
+}
+
 int dos_printf(const char* format, ...) {
   pc::use_console();
   va_list ap;

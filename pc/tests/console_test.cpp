@@ -105,6 +105,15 @@ const ConioCase kConioCases[] = {
        putch(1);
      },
      {{1, 1, "ac\x10\x01"}}, 5, 1},
+    {"puttext writes control codes as glyphs, outside the window, and keeps the cursor",
+     [] {
+       window(11, 5, 30, 10);
+       gotoxy(2, 2);
+       static const uint8_t cells[] = {7, 0x1E, 8, 0x1E, 10, 0x1E, 13, 0x1E};
+       puttext(1, 1, 2, 2, cells);
+       putch('x');
+     },
+     {{1, 1, "\x07\x08"}, {1, 2, "\x0a\x0d"}, {12, 6, "x"}}, 3, 2},
     {"cprintf formats at the cursor",
      [] {
        gotoxy(30, 10);
@@ -172,6 +181,18 @@ TEST(Conio, AttributesOfColoursAndBlink) {
   dos_printf("dos");
   EXPECT_EQ(pc::screen_attr(1, 3), 0x1E);
   EXPECT_EQ(pc::screen_char(1, 3), 'd');
+}
+
+TEST(Conio, PuttextTakesTheAttributesAndRefusesARectangleOffTheScreen) {
+  pc::reset_for_test();
+  const uint8_t cells[] = {'a', 0x1E, 'b', 0xCF};
+  EXPECT_EQ(puttext(79, 25, 80, 25, cells), 1);
+  EXPECT_EQ(pc::screen_attr(79, 25), 0x1E);
+  EXPECT_EQ(pc::screen_attr(80, 25), 0xCF);
+  EXPECT_EQ(puttext(80, 25, 81, 25, cells), 0);
+  EXPECT_EQ(puttext(2, 1, 1, 1, cells), 0);
+  EXPECT_EQ(pc::screen_char(80, 25), 'b');
+  EXPECT_EQ(pc::screen_char(2, 1), ' ');
 }
 
 TEST(Conio, DumpIsTextThenBackgroundAndForegroundMaps) {
