@@ -13,7 +13,7 @@
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43505853;  // "SXPC"
-constexpr uint32_t kMachineVersion = 3;
+constexpr uint32_t kMachineVersion = 4;
 
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
@@ -26,20 +26,24 @@ constexpr int kCvCount = 1025;      // CV 0..1024
 struct TrackLoco {
   int16_t speed;      // DCC step as the packet coded it: 0 stop, 1 emergency stop, 2.. steps
   int8_t dir;         // +1 forward, -1 reverse, 0 never seen
-  uint8_t steps;      // speed-step mode of the decoder: 14 or 28; 0 until set or a speed packet
-                      // came (then 28)
+  uint8_t steps;      // speed-step mode of the decoder at this address: 14 or 28; 0 until set
+                      // or a speed packet came, and taken as 28 (the layout's default)
   uint32_t functions; // F0 as bit 0 .. F28 as bit 28
   uint32_t packets;   // speed and function packets seen for this address
 };
 
 // State of one Motorola address as the track decoders saw it.
 struct TrackMotorola {
-  int16_t speed;      // 0..15 as the speed trits coded it
-  int8_t dir;         // +1 / -1, 0 unknown (old format)
+  int16_t speed;      // 0..15 as the speed trits coded it (the decoder's step is speed - 1
+                      // from 2 up; 0 and 1 stop it)
+  int8_t dir;         // +1 / -1 as the decoder drives, 0 never seen: a new-format packet sets
+                      // it; an old-format decoder starts forward and reverses at each direction
+                      // change (speed 1) that follows another speed
   uint8_t f0;
   uint8_t functions;  // F1..F4 as bits 0..3
   uint8_t new_format; // 1 once a new-format packet was seen
-  uint16_t spare;
+  uint8_t last_speed; // the speed code of the pair before, for the direction change's edge
+  uint8_t spare;
   uint32_t packets;
 };
 
@@ -86,7 +90,8 @@ struct Machine {
 
   // decoded track: DCC addresses 0..10239 (short addresses at their number, long ones too:
   // a decoder has one or the other), Motorola 0..255, accessory outputs 0..4095 (DCC
-  // output address, 1-based; bit 0 = last output state, bit 1 = coil on)
+  // output address, 1-based; bit 0 = last position (which coil of the pair), bit 1 = coil on;
+  // the *_seen bitmaps mark the outputs a packet reached, position 0 included)
   TrackLoco dcc[10240];
   TrackMotorola motorola[256];
   uint8_t dcc_accessory[4096];
@@ -96,7 +101,16 @@ struct Machine {
   // Motorola function decoders driven at the accessory rate (trit 5 = 1), by address:
   // F1..F4 as bits 0..3, bit 7 once a packet was seen
   uint8_t motorola_function[256];
+  uint8_t dcc_accessory_seen[4096 / 8];      // output n is bit n % 8 of byte n / 8
+  uint8_t motorola_accessory_seen[1024 / 8];
 };
+
+inline bool accessory_seen(const uint8_t* seen, int output) {
+  return (seen[output / 8] >> (output % 8)) & 1;
+}
+inline void mark_accessory_seen(uint8_t* seen, int output) {
+  seen[output / 8] = static_cast<uint8_t>(seen[output / 8] | 1u << (output % 8));
+}
 
 // The mapped machine. pc::init() (or reset_for_test) must have run.
 Machine* machine();

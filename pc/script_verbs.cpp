@@ -1,10 +1,12 @@
-// Script inputs of the virtual layout (S88 contacts, the booster's short circuit) and the end
+// Script inputs of the virtual layout (S88 contacts, the booster's short circuit, the DCC
+// decoders' speed-step modes) and the end
 // of an unattended run (SPX_STOP_AFTER).
 //
 //   <ms> s88 <module.contact> on|off   a contact of the S88 modules, as the programs write it
 //                                      (1.07 is contact 7 of module 1)
 //   <ms> short on|off                  a short circuit on the track (shows on DSR while the
 //                                      booster is on)
+//   <ms> steps <address> 14|28         the speed-step mode of the DCC decoder at an address
 //   <ms> host <hex bytes>              bytes from the host program, back to back at the host
 //                                      port's rate from <ms> on (host C4 78 56 0D)
 //   <ms> host-break                    a line break from the host (a zero character with
@@ -90,6 +92,30 @@ void apply_short(const std::string& args) {
   set_short_circuit(state == "on");
 }
 
+// "<address> 14|28": the speed-step mode of the DCC decoder at that address.
+std::string parse_steps(const std::string& args, int* address, int* steps) {
+  std::string a, m;
+  std::string why = words(args, &a, &m);
+  if (!why.empty()) return "steps <address> 14|28: " + why;
+  if (a.empty() || a.size() > 5 || a.find_first_not_of("0123456789") != std::string::npos ||
+      (*address = std::atoi(a.c_str())) < 1 || *address > kDccAddressMax)
+    return "'" + a + "': a DCC address 1.." + std::to_string(kDccAddressMax) + " is expected";
+  if (m != "14" && m != "28") return "'" + m + "': 14 or 28 speed steps are expected";
+  *steps = std::atoi(m.c_str());
+  return std::string();
+}
+
+std::string check_steps(const std::string& args) {
+  int address = 0, steps = 0;
+  return parse_steps(args, &address, &steps);
+}
+
+void apply_steps(const std::string& args) {
+  int address = 0, steps = 0;
+  parse_steps(args, &address, &steps);
+  track_set_dcc_speed_steps(address, steps);
+}
+
 Uart* host_port() {
   const char* names[4] = {"SPX_COM1", "SPX_COM2", "SPX_COM3", "SPX_COM4"};
   for (int i = 0; i < 4; ++i) {
@@ -155,6 +181,7 @@ bool parse_s88_contact(const std::string& w, int* module, int* contact) {
 void script_verbs_reset() {
   script_add_verb(ScriptVerb{"s88", check_s88, apply_s88});
   script_add_verb(ScriptVerb{"short", check_short, apply_short});
+  script_add_verb(ScriptVerb{"steps", check_steps, apply_steps});
   script_add_verb(ScriptVerb{"host", check_host, apply_host});
   script_add_verb(ScriptVerb{"host-break", check_host_break, apply_host_break});
   g_stop_at = 0;

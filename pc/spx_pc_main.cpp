@@ -43,6 +43,7 @@ const Command kCommands[] = {
     {"short", "on|off", "a short circuit on the track"},
     {"joy", "<n> x|y <0..255>", "axis position of joystick n (1 or 2)"},
     {"button", "<n> <b> on|off", "button b (1 or 2) of joystick n pressed or not"},
+    {"steps", "<address> [14|28]", "speed-step mode of the DCC decoder at an address"},
     {"cv", "<n> [<value>|none]", "CV n (1..1024) of the programming-track decoder"},
     {"screen", "[FILE]", "screen text; to FILE with the attribute maps"},
     {"help", "", "this text"},
@@ -160,13 +161,21 @@ std::string dcc_speed_text(int coded) {
   return "step " + std::to_string(coded - 1);
 }
 
-void show_accessories(const char* what, const uint8_t* outputs, int count) {
+// The decoder's step: codes 2..15 are steps 1..14; 0 stops, and so does 1 (in the old format
+// the direction change).
+std::string motorola_speed_text(int code) {
+  return code < 2 ? "stop" : "step " + std::to_string(code - 1);
+}
+
+int dcc_steps(const pc::TrackLoco& l) { return l.steps ? l.steps : 28; }
+
+void show_accessories(const char* what, const uint8_t* outputs, const uint8_t* seen, int count) {
   bool any = false;
   for (int o = 1; o < count; ++o) {
-    if (!outputs[o]) continue;
-    if (!any) std::printf("%s accessory outputs:\n  output  state  coil\n", what);
+    if (!pc::accessory_seen(seen, o)) continue;
+    if (!any) std::printf("%s accessory outputs:\n  output  position  coil\n", what);
     any = true;
-    std::printf("  %6d  %5d  %s\n", o, outputs[o] & 1, outputs[o] & 2 ? "on" : "off");
+    std::printf("  %6d  %8d  %s\n", o, outputs[o] & 1, outputs[o] & 2 ? "on" : "off");
   }
   if (!any) std::printf("%s accessory outputs: none switched\n", what);
 }
@@ -190,8 +199,7 @@ void show_track() {
     if (l.packets == 0) continue;
     if (!any) std::printf("DCC locomotives:\n  address  steps  direction  speed           packets  functions\n");
     any = true;
-    std::string steps = l.steps ? std::to_string(l.steps) : "-";
-    std::printf("  %7d  %5s  %-9s  %-14s  %7u  %s\n", a, steps.c_str(), direction_text(l.dir),
+    std::printf("  %7d  %5d  %-9s  %-14s  %7u  %s\n", a, dcc_steps(l), direction_text(l.dir),
                 dcc_speed_text(l.speed).c_str(), l.packets, functions_text(l.functions, 29).c_str());
   }
   if (!any) std::printf("DCC locomotives: none seen\n");
@@ -200,11 +208,12 @@ void show_track() {
   for (int a = 0; a < static_cast<int>(sizeof m->motorola / sizeof m->motorola[0]); ++a) {
     const pc::TrackMotorola& l = m->motorola[a];
     if (l.packets == 0) continue;
-    if (!any) std::printf("Motorola locomotives:\n  address  format  direction  speed  packets  functions\n");
+    if (!any) std::printf("Motorola locomotives:\n  address  format  direction  speed    packets  functions\n");
     any = true;
     uint32_t f = (l.f0 ? 1u : 0u) | (static_cast<uint32_t>(l.functions & 0x0F) << 1);
-    std::printf("  %7d  %-6s  %-9s  %5d  %7u  %s\n", a, l.new_format ? "new" : "old",
-                direction_text(l.dir), l.speed, l.packets, functions_text(f, 5).c_str());
+    std::printf("  %7d  %-6s  %-9s  %-7s  %7u  %s\n", a, l.new_format ? "new" : "old",
+                direction_text(l.dir), motorola_speed_text(l.speed).c_str(), l.packets,
+                functions_text(f, 5).c_str());
   }
   if (!any) std::printf("Motorola locomotives: none seen\n");
 
@@ -218,8 +227,10 @@ void show_track() {
   }
   if (!any) std::printf("Motorola function decoders: none seen\n");
 
-  show_accessories("DCC", m->dcc_accessory, static_cast<int>(sizeof m->dcc_accessory));
-  show_accessories("Motorola", m->motorola_accessory, static_cast<int>(sizeof m->motorola_accessory));
+  show_accessories("DCC", m->dcc_accessory, m->dcc_accessory_seen,
+                   static_cast<int>(sizeof m->dcc_accessory));
+  show_accessories("Motorola", m->motorola_accessory, m->motorola_accessory_seen,
+                   static_cast<int>(sizeof m->motorola_accessory));
 }
 
 // ---- S88 ----
@@ -259,6 +270,22 @@ void set_s88(const std::vector<std::string>& w) {
     usage_error("s88 " + w[1] + ": the layout has " + std::to_string(modules) + " S88 modules");
   v->apply(args);
   std::printf("S88 %s %s\n", w[1].c_str(), w[2].c_str());
+}
+
+// ---- speed-step modes ----
+
+// Shown, or set through the script input of the same words.
+void steps(const std::vector<std::string>& w) {
+  int address = 0;
+  if (w.size() == 2 && !number(w[1], 1, pc::kDccAddressMax, &address))
+    usage_error("steps " + w[1] + ": a DCC address 1.." + std::to_string(pc::kDccAddressMax) +
+                " is expected");
+  attach();
+  if (w.size() == 3) {
+    script_input("steps", join(w, 1));
+    address = std::atoi(w[1].c_str());
+  }
+  std::printf("DCC address %d: %d speed steps\n", address, dcc_steps(pc::machine()->dcc[address]));
 }
 
 // ---- the decoder on the programming track ----
@@ -323,6 +350,8 @@ int main(int argc, char** argv) {
     attach();
     script_input("button", join(w, 1));
     std::printf("joystick %s button %s %s\n", w[1].c_str(), w[2].c_str(), w[3].c_str());
+  } else if (c == "steps" && (n == 2 || n == 3)) {
+    steps(w);
   } else if (c == "cv" && (n == 2 || n == 3)) {
     cv(w);
   } else if (c == "screen" && n <= 2) {

@@ -278,6 +278,7 @@ void dcc_decode(TrackPacket& p, bool apply) {
     if (decoder < 1 || !apply) return;
     int output = (decoder - 1) * 4 + ((b[1] >> 1) & 0x03) + 1;
     m->dcc_accessory[output] = static_cast<uint8_t>((b[1] & 0x01) | ((b[1] >> 2) & 0x02));
+    mark_accessory_seen(m->dcc_accessory_seen, output);
     return;
   }
   int address, i;

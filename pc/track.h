@@ -27,10 +27,12 @@
 // a pause in the window set with track_set_motorola_pause; a decoder acts on the pair. At the
 // locomotive rate the packet is a locomotive's (address from the four address trits by the
 // Motorola address code; F0; speed 0..15; in the new format direction or one of F1-F4 from
-// the second bits of trits 6-9); a function decoder sent at that rate shows as a locomotive
-// of the old format. At the accessory rate trit 5 = 0 is a turnout packet (decoder from the
-// base-3 trits 1-4, output state trit 6, pair trits 7-8, coil trit 9), trit 5 = 1 a function
-// decoder's (F4..F1 in trits 6-9).
+// the second bits of trits 6-9, in the old format the decoder's own direction, reversed by a
+// direction change (speed 1) after another speed); a function decoder sent at that rate
+// shows as a locomotive of the old format. At the accessory rate trit 5 = 0 is a turnout
+// packet (decoder from the base-3 trits 1-4, output position trit 6, pair trits 7-8, coil
+// trit 9), trit 5 = 1 a function decoder's (F4..F1 in trits 6-9). Every accessory output a
+// packet reaches is marked seen, whatever its position.
 //
 // Signal that fits neither protocol (the other protocol's waveform) is passed over silently;
 // a violation is recorded only for what began as a packet of its protocol.
@@ -81,8 +83,11 @@ void track_clear();
 // Brings the ports and the monitor up to the present (track_packets() does it itself).
 void track_sync();
 
-// The speed-step mode of the DCC decoder at an address (14 or 28), a property of the layout
-// kept in the machine file (Machine::dcc[a].steps). Out of range: ignored.
+// The highest DCC locomotive address (long addresses share the table with short ones).
+constexpr int kDccAddressMax = 10239;
+
+// The speed-step mode of the DCC decoder at an address (14 or 28; 28 until set), a property of
+// the layout kept in the machine file (Machine::dcc[a].steps). Out of range: ignored.
 void track_set_dcc_speed_steps(int address, int steps);
 
 // The window of the pause between the two copies of a Motorola packet, from the end of the

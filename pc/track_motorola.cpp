@@ -122,7 +122,14 @@ void apply_loco(const std::vector<uint8_t>& t, int address) {
     seconds = seconds << 1 | second_bit(t[5 + i]);
   }
   m.speed = static_cast<int16_t>(v);
-  if (seconds == firsts) return;  // old format
+  bool change = v == 1 && m.last_speed != 1;
+  m.last_speed = static_cast<uint8_t>(v);
+  if (seconds == firsts) {
+    // old format: the decoder keeps its own direction, forward until told to change
+    if (m.dir == 0) m.dir = 1;
+    if (change) m.dir = static_cast<int8_t>(-m.dir);
+    return;
+  }
   m.new_format = 1;
   // seconds as written for trits 6, 7, 8, 9 from left to right
   switch (seconds) {
@@ -168,6 +175,7 @@ void apply_accessory(const std::vector<uint8_t>& t, int address) {
   int output = (address - 1) * 4 + (t[6] | t[7] << 1) + 1;
   if (output >= static_cast<int>(sizeof m->motorola_accessory)) return;
   m->motorola_accessory[output] = static_cast<uint8_t>(t[5] | t[8] << 1);
+  mark_accessory_seen(m->motorola_accessory_seen, output);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/script.h"
 #include "pc/tests/track_streams.h"
 #include "pc/track.h"
 #include "pc/uart.h"
@@ -260,6 +261,10 @@ TEST(SpxPc, CommandsChangeOnlyTheirOwnState) {
       {"joy 1 x 0", "joystick 1 x 0\n", [](pc::Machine& m) { m.joy_axis[0][0] = 0; }},
       {"button 1 2 on", "joystick 1 button 2 on\n", [](pc::Machine& m) { m.joy_buttons = 0x02; }},
       {"button 2 1 on", "joystick 2 button 1 on\n", [](pc::Machine& m) { m.joy_buttons = 0x04; }},
+      {"steps 3 14", "DCC address 3: 14 speed steps\n", [](pc::Machine& m) { m.dcc[3].steps = 14; }},
+      {"steps 10239 28", "DCC address 10239: 28 speed steps\n",
+       [](pc::Machine& m) { m.dcc[10239].steps = 28; }},
+      {"steps 7", "DCC address 7: 28 speed steps\n", none},
       {"cv 29 6", "CV 29 = 6\n", [](pc::Machine& m) { m.cv[29] = 6; }},
       {"cv 1 0", "CV 1 = 0\n", [](pc::Machine& m) { m.cv[1] = 0; }},
       {"cv 1024 none", "CV 1024: none\n", [](pc::Machine& m) { m.cv[1024] = -1; }},
@@ -310,6 +315,10 @@ TEST(SpxPc, BadArgumentsGiveTheUsageAndChangeNothing) {
       {"joy 1 x 256", "a position 0..255 is expected"},
       {"button 1 3 on", "button 1 or 2 is expected"},
       {"button 1 1 pressed", "on or off is expected"},
+      {"steps 0 14", "a DCC address 1..10239 is expected"},
+      {"steps 10240", "a DCC address 1..10239 is expected"},
+      {"steps 3 27", "14 or 28 speed steps are expected"},
+      {"steps", "wrong number of arguments"},
       {"cv 0", "a CV number 1..1024 is expected"},
       {"cv 1025 1", "a CV number 1..1024 is expected"},
       {"cv x", "a CV number 1..1024 is expected"},
@@ -361,17 +370,19 @@ TEST(SpxPc, ShowsTheDecodedTrack) {
   using namespace trackstreams;
   pc::reset_for_test("SPX_COM1=track;SPX_COM2=none;SPX_COM3=none;SPX_COM4=none");
   pc::advance(pc::kNsPerS);
-  pc::track_set_dcc_speed_steps(5, 14);
+  // the layout's decoder at 5 set to 14 steps as the tool and scripts set it
+  pc::script_verb("steps")->apply("5 14");
   set_frame(7, 0x03);
   outportb(kCom1 + pc::UART_MCR, 0x09);  // booster on, main track
   const Bytes packets[] = {
       {0x03, 0x7F},        // 3: 28-step top speed, forward
       {0x03, 0x91},        // 3: F0, F1
       {0x04, 0x41},        // 4: emergency stop, reverse
-      {0x05, 0x75},        // 5 (14 steps): step 4 forward with F0
+      {0x05, 0x77},        // 5 (14 steps): step 6 forward with F0 (step 12 if read as 28)
       {0xC3, 0xE8, 0x6A},  // 1000: step 17 forward
       {0x82, 0xF9},        // accessory output 5 to 1, coil on
       {0x82, 0xFA},        // accessory output 6 to 0, coil on
+      {0x83, 0xF0},        // accessory output 9 to 0, coil off
   };
   for (const Bytes& b : packets) {
     send(dcc_chars(dcc_bits(with_xor(b), 17)));
@@ -380,10 +391,12 @@ TEST(SpxPc, ShowsTheDecodedTrack) {
   ASSERT_EQ(pc::track_packets().size(), std::size(packets));
   MachinePtr m = copy_of_test_machine();
   m->short_circuit = 1;
-  m->motorola[24] = pc::TrackMotorola{7, 1, 1, 0x02, 1, 0, 4};
-  m->motorola[80] = pc::TrackMotorola{0, 0, 0, 0, 0, 0, 2};
+  m->motorola[24] = pc::TrackMotorola{7, 1, 1, 0x02, 1, 7, 0, 4};
+  m->motorola[80] = pc::TrackMotorola{1, -1, 0, 0, 0, 1, 0, 2};
   m->motorola_function[78] = 0x85;
   m->motorola_accessory[13] = 1;
+  pc::mark_accessory_seen(m->motorola_accessory_seen, 13);
+  pc::mark_accessory_seen(m->motorola_accessory_seen, 14);
   std::string dir = fresh_dir("track");
   write_machine(dir + "/" + kMachineName, *m);
 
@@ -392,27 +405,29 @@ TEST(SpxPc, ShowsTheDecodedTrack) {
   EXPECT_EQ(r.out,
             "booster on COM1: on, main track\n"
             "booster: short circuit on\n"
-            "packets: 7 valid, 0 malformed\n"
+            "packets: 8 valid, 0 malformed\n"
             "DCC locomotives:\n"
             "  address  steps  direction  speed           packets  functions\n"
             "        3     28  forward    step 28               2  F0 F1\n"
             "        4     28  reverse    emergency stop        1  -\n"
-            "        5     14  forward    step 4                1  F0\n"
+            "        5     14  forward    step 6                1  F0\n"
             "     1000     28  forward    step 17               1  -\n"
             "Motorola locomotives:\n"
-            "  address  format  direction  speed  packets  functions\n"
-            "       24  new     forward        7        4  F0 F2\n"
-            "       80  old     -              0        2  -\n"
+            "  address  format  direction  speed    packets  functions\n"
+            "       24  new     forward    step 6         4  F0 F2\n"
+            "       80  old     reverse    stop           2  -\n"
             "Motorola function decoders:\n"
             "  address  functions\n"
             "       78  F1 F3\n"
             "DCC accessory outputs:\n"
-            "  output  state  coil\n"
-            "       5      1  on\n"
-            "       6      0  on\n"
+            "  output  position  coil\n"
+            "       5         1  on\n"
+            "       6         0  on\n"
+            "       9         0  off\n"
             "Motorola accessory outputs:\n"
-            "  output  state  coil\n"
-            "      13      1  off\n");
+            "  output  position  coil\n"
+            "      13         1  off\n"
+            "      14         0  off\n");
 }
 
 // The screen a real program left: as text, and to a file exactly as the program's own dump.

@@ -163,6 +163,28 @@ TEST(TrackMotorola, NewFormatDirectionAndFunctions) {
   EXPECT_EQ(pc::machine()->motorola[24].packets, std::size(steps));
 }
 
+// An old-format decoder keeps its own direction: forward from the start, reversed once by
+// each direction change (speed 1) that follows another speed, however often it is repeated.
+TEST(TrackMotorola, OldFormatDirectionChanges) {
+  struct Step {
+    int v;
+    int dir;
+  };
+  const Step steps[] = {{1, -1}, {1, -1}, {6, -1}, {1, 1}, {0, 1}, {0, 1}, {1, -1}, {9, -1}};
+  reset();
+  send_pair(loco_trits(3, false, 6, nullptr), MotStyle::loco, kLocoPause);
+  EXPECT_EQ(pc::machine()->motorola[3].dir, 1);
+  for (const Step& s : steps) {
+    send_pair(loco_trits(3, false, s.v, nullptr), MotStyle::loco, kLocoPause);
+    EXPECT_EQ(pc::machine()->motorola[3].dir, s.dir) << "speed " << s.v;
+    EXPECT_EQ(pc::machine()->motorola[3].speed, s.v);
+  }
+  // a first packet that is a direction change reverses the decoder's start direction
+  send_pair(loco_trits(4, false, 1, nullptr), MotStyle::loco, kLocoPause);
+  EXPECT_EQ(pc::machine()->motorola[4].dir, -1);
+  EXPECT_EQ(pc::machine()->motorola[4].new_format, 0);
+}
+
 TEST(TrackMotorola, ExtendedAddresses) {
   for (int address : {0, 80, 83, 123, 200, 255}) {
     reset();
@@ -206,9 +228,11 @@ TEST(TrackMotorola, AccessoryAndFunctionDecoderPackets) {
       EXPECT_EQ(ps[1].address, c.address);
       EXPECT_NEAR(static_cast<double>(ps[1].end - ps[1].start), 18 * 104166.7, 20);
       const pc::Machine& m = *pc::machine();
-      if (c.output)
+      if (c.output) {
         EXPECT_EQ(m.motorola_accessory[c.output], c.state);
-      else
+        EXPECT_TRUE(pc::accessory_seen(m.motorola_accessory_seen, c.output));
+        EXPECT_FALSE(pc::accessory_seen(m.motorola_accessory_seen, c.output + 1));
+      } else
         EXPECT_EQ(m.motorola_function[c.address], c.state);
     }
   }

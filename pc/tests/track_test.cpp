@@ -202,6 +202,9 @@ TEST(TrackDcc, DecodedStatePerAddress) {
   EXPECT_EQ(m.dcc_accessory[5], 3);
   EXPECT_EQ(m.dcc_accessory[6], 0);
   EXPECT_EQ(m.dcc_accessory[2044], 3);
+  // position 0 with the coil off is an output seen all the same
+  for (int output : {5, 6, 2044}) EXPECT_TRUE(pc::accessory_seen(m.dcc_accessory_seen, output));
+  for (int output : {7, 8, 2043}) EXPECT_FALSE(pc::accessory_seen(m.dcc_accessory_seen, output));
   EXPECT_EQ(ps[10].address, 1000);
   EXPECT_EQ(ps[12].address, 2);
 }
