@@ -6,12 +6,14 @@
 // the upper-cased arguments). The first word of each text is a label and is skipped.
 //
 // Calls: Zoek_Wissel (the turntable's accessory records of DR=), EXIT with the message of a
-// bad token. The S88 clock rate ClockFreq belongs to the S88 module (tracksignal/spxs881.h);
-// the turntable state DRAAI and DRAvolgorde to wissel.h; the database names file_read and
-// file_write to spx80g.h; W_line and DR_line to screen.h.
+// bad token. The S88 clock rate ClockFreq and its default DefClockFreq belong to the S88
+// module (tracksignal/spxs881.h); the turntable state DRAAI and DRAvolgorde to wissel.h; the
+// database names file_read and file_write to spx80g.h; W_line and DR_line to screen.h.
 #pragma once
 
 #include <cstdint>
+
+#include "tracksignal/program.h"
 
 // Built-in defaults.
 constexpr float def_Marklin_Short = 1.0f;   // ms between the two copies of a short Motorola packet
@@ -28,17 +30,13 @@ constexpr int16_t def_Exit = 1;
 constexpr int16_t def_StopDirection = 0;
 constexpr int16_t def_Prot = 1;             // Motorola
 constexpr int16_t def_S88_clock = 10;       // kHz
-constexpr int16_t DefClockFreq = 10;        // kHz, the calibration's built-in target
 constexpr int16_t S88_MODULES_ALL = 31;     // modules of both chains together, at most
 constexpr int16_t DRAAI_MAX = 24;           // turntable tracks: addresses 229..240
 
 // Settings (tokens in brackets).
-extern float Marklin_Short;     // MK
-extern float Marklin_Long;      // ML
-extern int16_t S88_aantal_1;    // SN= / S88=n: modules on the primary chain
-extern int16_t S88_aantal_sec;  // S88=n:m: modules on the secondary chain
+// The settings the track signal library reads (MK, ML, SN, S88, 8N, F12, SFD, UL, SVX) are
+// defined here and declared in tracksignal/program.h.
 extern int16_t S88_aantal_2;    // SH=, or the secondary count after a text is applied
-extern int16_t S88n_count;      // 8N= / N8N: S88 debounce count
 extern float KortAfsl;          // KO= (ms in the token): s before a short circuit switches off
 extern float Wissel_delay;      // WD= (ms in the token): s a coil stays energised
 extern float Wissel_init;       // WI=: ms between turnout initialisations; negative: none
@@ -49,16 +47,12 @@ extern int16_t Comm_LCR;        // 1STP / 2STP: host port line control
 extern uint16_t Comm_baud;      // host port rate in baud
 extern int16_t Exit;            // EX / NE: a P50X power-off without power-on ends the program
 extern int16_t Pauze;           // PA / NP: packets keep being written while the booster is off
-extern int16_t S88debug;        // F12 / NF1: S88 debug display
 extern int16_t StopDirection;   // SR / NS: a direction change also stops the locomotive
-extern int16_t SFD;             // SFD+ 1 / SFD- 0: signal-decoder form
 extern int16_t Prot;            // MO 1 / DC 0: protocol of new turnouts and the example loco
 extern int16_t RKraan;          // RM= / RD=: crane address, negative for DCC; 0 none
 extern int16_t RKraanRefresh;   // RM=a:r: the crane is refreshed every r rounds
-extern int32_t delayC;          // UL=: S88 calibration count; 0 = calibrate at start-up
 extern int16_t DEBUG;           // DEBUG / NODEB
 extern int16_t S88_clock;       // CAL=n: the S88 clock in kHz; a bare CAL sets 0
-extern int16_t SVX;             // SVX / SPX...
 
 // Copies the defaults that the program sets before its main routine.
 void Init_Defaults();

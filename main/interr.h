@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "pc/dos.h"
+#include "tracksignal/program.h"
 
 constexpr int INTERR_RING = 512;
 
@@ -21,7 +22,7 @@ extern volatile uint16_t input_index;   // written by the handler only
 extern volatile uint16_t output_index;  // written by the reader only
 extern uint16_t InterrPort;             // I/O base of the host UART, 0 while closed
 extern InterruptHandler old_vector;     // the vector before serial_isr
-extern char Interr_TXT[40];             // "9600b/8bt/2stb/np\n "
+// Interr_TXT, "9600b/8bt/2stb/np\n ", is declared in tracksignal/program.h.
 
 // One row of the host rate table (divisor of 115200 Hz; only its low byte is programmed).
 struct Interr_Rate {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "main/records.h"
+#include "tracksignal/program.h"
 
 extern Loc_Record LOC[LOC_SIZE];
-extern Loc_Record loc;
 extern int16_t loc_Max;
 extern int16_t Actloc;
 

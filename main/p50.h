@@ -10,8 +10,10 @@
 
 #include <cstdint>
 
-// Host protocol: 0 unknown (start), 1 P50 only, 2 mixed P50/P50X, 3 P50X only.
-extern int16_t IB_prot;
+#include "tracksignal/program.h"
+
+// Host protocol IB_prot (declared in tracksignal/program.h): 0 unknown (start), 1 P50 only,
+// 2 mixed P50/P50X, 3 P50X only.
 // 0 until a byte has identified the host.
 extern int16_t IBchar;
 

@@ -9,11 +9,13 @@
 
 #include <cstdint>
 
+#include "tracksignal/program.h"
+
 constexpr int XEVT_QUEUE = 32;
 
 // Event bits for a P50X host: 01h locomotive events, 04h sensor events, 20h turnout events,
 // 80h XEvent2 follows. Set by the locomotive, turnout and S88 code, cleared by the event read.
-extern int16_t XEvent;
+// XEvent, Best_Type and S88readFLG are declared in tracksignal/program.h.
 extern int16_t XEvent2;  // 40h the track power changed; 80h XEvent3 follows (never set)
 extern int16_t XEvent3;
 
@@ -25,11 +27,9 @@ struct XEvtTrn_Entry {
 };
 extern XEvtTrn_Entry XEvtTrn[XEVT_QUEUE];
 
-// Host program: 0 none, 1 Koploper, 2 Railroad & Co., 3 iTrain. Set once.
-extern int16_t Best_Type;
+// Best_Type, the host program: 0 none, 1 Koploper, 2 Railroad & Co., 3 iTrain. Set once.
 extern int16_t PwrOn;       // 1 after a P50X power-on, 0 after a power-off
 extern int16_t XSensOff;    // non-zero: the next sensor-event read takes a snapshot
-extern int16_t S88readFLG;  // 1 once the host has read sensor events
 
 // The current text command (cut to 19 characters) and binary parameters (each 0..255).
 constexpr int P50XA_SIZE = 20;

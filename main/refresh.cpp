@@ -7,9 +7,9 @@
 // Called by the main loop (Multi_Protocoll, Update_HostQueue), the locomotive table and the
 // locomotive operations (Booster_Sequence, Multi_Protocoll), the keyboard, hand controllers
 // and host protocols (AAN, UIT, RestoreScreen), and every caller that waits (H_Wacht).
-// Calls the booster port, the DCC and Motorola encoders, ClockS88, the message line, the
-// console, the locomotive and turnout tables, the screen, the host poll (C_interface), the
-// database save and the settings.
+// Calls the booster port, the DCC and Motorola encoders, the slot sender Send_Baan_Signal
+// (tracksignal/baansignal.h), ClockS88, the message line, the console, the locomotive and
+// turnout tables, the screen, the host poll (C_interface), the database save and the settings.
 #include "main/refresh.h"
 
 #include <cmath>
@@ -31,6 +31,7 @@
 #include "main/wissel.h"
 #include "pc/conio.h"
 #include "pc/dos.h"
+#include "tracksignal/baansignal.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/spxalg.h"
 #include "tracksignal/spxmot1.h"
@@ -49,10 +50,6 @@ int16_t S88count = 0;
 namespace {
 
 // Gaps of the refresh, in milliseconds.
-constexpr float FRAME_SETTLE_MS = 1.0f;   // after a frame change, before the first character
-constexpr float SLOT_GAP_MS = 4.2f;       // after each packet
-constexpr float M_LONG_EXTRA_MS = 0.2f;   // added to ML between the copies of a loco packet
-constexpr float M_SHORT_LESS_MS = 0.1f;   // taken from MK between accessory-rate copies
 constexpr float IDLE_GAP_MS = 10.0f;      // after an idle packet
 constexpr float OFF_WAIT_MS = 50.0f;      // one step with the track off
 constexpr float RESTART_TEST_MS = 200.0f; // booster on, looking for the short to be gone
@@ -87,12 +84,6 @@ void tone(int16_t k) {
 void tone_off() {
   if (Ktoon) nosound();
   Ktoon = false;
-}
-
-void send_chars(const Send_Slot& s) {
-  int n = std::abs(static_cast<int>(s.length));
-  if (n > SLOT_DATA) n = SLOT_DATA;
-  for (int i = 0; i < n; ++i) put_Booster_COM(s.data[i]);
 }
 
 // A record whose turn puts a packet on the track.
@@ -293,22 +284,6 @@ void power_done() {
 }  // namespace
 
 double Nu() { return static_cast<double>(biosclock()) / CLK_TCK_DOS; }
-
-void Send_Baan_Signal() {
-  baud_Booster_COM(loc.type);
-  ClockS88(FRAME_SETTLE_MS);
-  for (const Send_Slot& s : loc.slot) {
-    if (s.tag == 'M') {
-      send_chars(s);
-      ClockS88(s.length == 18 ? Marklin_Long + M_LONG_EXTRA_MS : Marklin_Short - M_SHORT_LESS_MS);
-      send_chars(s);
-      ClockS88(SLOT_GAP_MS);
-    } else if (s.tag == 'N') {
-      send_chars(s);
-      ClockS88(SLOT_GAP_MS);
-    }
-  }
-}
 
 void Booster_Sequence(int16_t n) {
   if (n < 0 || n > loc_Max) return;

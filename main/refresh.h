@@ -7,20 +7,20 @@
 
 #include <cstdint>
 
+#include "tracksignal/program.h"
+
+// Declared in tracksignal/program.h: Kortsl (0 none; 1 just detected; track off: passes since
+// the switch-off) and InitBaan (1 once the layout has been initialised, first track-on).
 extern uint32_t trein_loop;  // round-robin counter
-extern int16_t Kortsl;       // 0 none; 1 just detected; track off: passes since the switch-off
 extern double Ktijd;         // seconds: detection, or the last failed restart
 extern double Kcyclus;       // the growing extra restart interval, 0 .. 3.5 s
 extern double StopTijd;      // seconds: the last switch-off by UIT
-extern int16_t InitBaan;     // 1 once the layout has been initialised (first track-on)
 extern int16_t RKraanNummer;  // record number of the crane locomotive (RM setting), 0 none
 extern int16_t S88count;     // S88 scans counted for the statistics line; 0 at every track-off
 
 // Seconds from the BIOS tick counter (monotonic, no midnight wrap).
 double Nu();
 
-// Writes the five slots of the working record loc to the booster port.
-void Send_Baan_Signal();
 // Rebuilds the packets of record n (0: the working record; negative: nothing) into its slots.
 void Booster_Sequence(int16_t n);
 // One refresh step with the short-circuit handling: n = 0 the next locomotive in turn, n > 0

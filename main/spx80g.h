@@ -9,9 +9,11 @@
 #include <cstdint>
 
 #include "tools/common/shared/spxshared.h"  // Test_File
+#include "tracksignal/program.h"
 
-extern char txttmp[256];  // the shared message text of the main program
-extern char Version[20];  // the version text ("8.0.g")
+// Defined here, declared in tracksignal/program.h: txttmp (the shared message text), Version,
+// XEvt_time (seconds since Evt_time) and the fatal exit EXIT, which shows txttmp, switches the
+// booster off, restores the host port once opened and ends with exit code 1.
 extern char VersieRegel[40];  // "versie ", the version padded and cut to 17, "dd:", Datum
 extern char Opstart[256]; // "PAR " and the command-line arguments, for ScanParameters
 extern char file_read[20];   // database file name read
@@ -26,17 +28,11 @@ extern int16_t Kopl;           // 1 after a local locomotive change, 0 after a h
 extern int16_t Specs_Changed;  // the configuration changed: rewrite the start-screen and ini files
 extern int16_t br_Detected;    // loop passes counted since a line break on the host port
 extern double Evt_time;        // time of the last P50X binary command, seconds (0: none)
-extern double XEvt_time;       // seconds since then
 extern int32_t Sstart;         // S88 statistics: clock ticks at the start of the count
 extern int32_t Send;
 extern int16_t Onthloc;        // the locomotive selected when the quit question was asked
 extern int16_t SPXSPEC;        // screen row of the start screen's status texts
 extern int16_t Spoorvex_End;   // the main loop ends when set (never on a key code)
-
-// Fatal exit: shows txttmp, switches the booster off, restores the host port once opened,
-// ends with exit code 1.
-[[noreturn]] void EXIT();
-
 
 // The program: start-up, main loop, shutdown. Returns the exit code (0 on a normal end).
 int Spoorvex_Main(int argc, char** argv);

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "main/records.h"
+#include "tracksignal/program.h"
 
 extern Wis_Record WIS[WIS_SIZE];
-extern Wis_Record wis;
 extern Wis_Record wis1, wis2, wis3, wis4;  // the four outputs of one signal-function decoder
 extern int16_t wis_Max;
 

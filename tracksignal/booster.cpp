@@ -2,14 +2,14 @@
 //
 // Called by the DCC and Motorola encoders (frames and characters), the refresh (power, short
 // circuit) and start-up (opening). Uses only port I/O and the BIOS data area (pc/dos.h); its
-// fatal errors go through the program's EXIT.
+// fatal errors go through the linking program's EXIT (tracksignal/program.h).
 #include "tracksignal/booster.h"
 
 #include <cstdio>
 
-#include "main/spx80g.h"
 #include "pc/conio.h"
 #include "pc/dos.h"
+#include "tracksignal/program.h"
 
 int16_t BoosterPort = 0;
 int16_t act_DLAB = 0;

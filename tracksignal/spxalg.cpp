@@ -4,15 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main/config.h"
-#include "main/helpers.h"
-#include "main/interr.h"
-#include "main/p50.h"
-#include "main/p50x.h"
-#include "main/refresh.h"
-#include "main/spx80g.h"
 #include "pc/conio.h"
 #include "tracksignal/booster.h"
+#include "tracksignal/program.h"
 
 char Kopstr[KOPSTR_LEN + 1] = "";
 char LKopstr[KOPSTR_LEN + 1] = "";

@@ -3,10 +3,10 @@
 // Owns the status text of screen row 25 (Kopstr) and what the running light last drew
 // (LKopstr), the line's colour while the track is on (KopColor) and the light's step counter
 // (kop_loop). Called by everything that reports on row 25 and by the idle keyboard pass.
-// Reads the track state (booster: ONLINE), the layout and short-circuit state (refresh), the
-// S88 display flag and SVX (config), the host protocol (p50), the host program and its sensor
-// polling (p50x), the host port text (interr), the version and the host's silence (spx80g);
-// draws through conio, and the iTrain offline window through MenuWindow (helpers).
+// Reads the track state (booster: ONLINE); draws through conio. The linking program provides
+// (tracksignal/program.h) what the status text shows: the layout and short-circuit state, the
+// S88 display flag and SVX, the host protocol, program, sensor polling and port text, the
+// version and the host's silence; and the window of the iTrain offline text (MenuWindow).
 //
 // The line is drawn from column 2 (the running light's column) in both Insert and looplicht,
 // on the whole screen whatever window is current; the caller's window is kept.

@@ -4,11 +4,9 @@
 
 #include <cstdlib>
 
-#include "main/config.h"
-#include "main/loc.h"
-#include "main/wissel.h"
 #include "pc/conio.h"
 #include "tracksignal/booster.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxs881.h"
 
 // Code of each locomotive address: two bits per trit position, first position lowest.

@@ -7,7 +7,8 @@
 //
 // Called by the refresh, the turnout code and the decoder test programs. Calls the booster
 // port (framing and bytes), ClockS88 for the gaps, the console for the optional trit display,
-// and reads the MK and SFD settings (main/config.h).
+// and reads the MK and SFD settings and the working records loc and wis, which the linking
+// program provides (tracksignal/program.h).
 //
 // A trit (0, 1, 2 = open) is two UART characters, one per Motorola bit, or at the
 // one-character accessory rate one character:

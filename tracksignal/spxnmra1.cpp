@@ -3,7 +3,8 @@
 //
 // Called by the refresh (comp_nmra_* through Booster_Sequence, DCC_Idle), the turnout module
 // (NMRA_Accessory, NMRA_SFD) and the decoder test programs. Reads the working records `loc`
-// and `wis`; writes characters through the booster port; waits with ClockS88.
+// and `wis`, which the linking program provides (tracksignal/program.h); writes characters
+// through the booster port; waits with ClockS88.
 //
 // A packet is built as a string of '0'/'1' characters, one per DCC bit, and translated into
 // UART characters at the DCC frame (8N1): a DCC one is one UART bit at mark and one at space,
@@ -14,10 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main/loc.h"
-#include "main/wissel.h"
 #include "pc/conio.h"
 #include "tracksignal/booster.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxs881.h"
 
 char addrbyte1[9];

@@ -1,18 +1,16 @@
 // S88 bus and calibrated timer. Owns the S88 arrays, the scan state, the debounce counters,
 // MsecLoop, ClockFreq and the delay count. Called by every module that waits or reads
-// contacts; calls the parallel port (dos.h), the console, Insert, and reads the configuration
-// and the host state.
+// contacts; calls the parallel port (dos.h), the console, Insert, and reads the settings and
+// the host state that the linking program provides.
 #include "tracksignal/spxs881.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "main/config.h"
-#include "main/p50.h"
-#include "main/p50x.h"
 #include "pc/conio.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxalg.h"
 
 uint16_t S88bus[S88_WORDS];
@@ -42,7 +40,6 @@ uint16_t S88_port = 0;
 namespace {
 
 constexpr int kCountSteps = 20000;
-constexpr int16_t kDefaultClockFreq = 10;
 
 // The module counts as clocked: at least one primary module, both chains together at most 31,
 // whatever the settings say.
@@ -177,7 +174,7 @@ int32_t S88_Calibrate(int16_t row) {
     S88_delay = delayC < 1 ? 1 : (delayC > S88_DELAY_MAX ? S88_DELAY_MAX : delayC);
     MsecLoop = static_cast<uint16_t>(CountLoop());
   } else {
-    if (ClockFreq <= 0) ClockFreq = kDefaultClockFreq;
+    if (ClockFreq <= 0) ClockFreq = DefClockFreq;
     char text[80];
     std::snprintf(text, sizeof text, "Calibreer S88LPT-klokfrequentie op %d kHz.", ClockFreq);
     Insert(text);

@@ -9,8 +9,8 @@
 // Called by the encoders (packet gaps), the refresh, the host protocols, the S88 specials,
 // the screen and the companion programs. Calls the parallel port through dos.h, the console
 // (PRT, prtword, the calibration progress), the message line (Insert), and reads the
-// configuration (main/config.h) and the host state IB_prot (main/p50.h); it reports sensor
-// events in XEvent (main/p50x.h).
+// S88 settings and the host state IB_prot, and reports sensor events in XEvent: these the
+// linking program provides (tracksignal/program.h).
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,7 @@ extern int16_t Steller;          // full scans of the longer chain
 // Timer.
 extern uint16_t MsecLoop;    // clock steps per millisecond; 0 until calibrated
 extern int16_t ClockFreq;    // wanted clock rate in kHz (steps per millisecond)
+constexpr int16_t DefClockFreq = 10;  // kHz, the calibration's built-in target
 extern int32_t S88_delay;    // iterations of S88_Wait after each port write, 1..32767
 extern uint16_t S88_port;    // LPT1 base from the BIOS; 0: no parallel port
 

@@ -6,6 +6,7 @@
 #include "main/config.h"
 #include "main/helpers.h"
 #include "main/p50.h"
+#include "main/p50x.h"
 #include "main/refresh.h"
 #include "pc/conio.h"
 #include "pc/console.h"
@@ -87,6 +88,20 @@ TEST(Helpers, MeldingIsSilentAndClearedLikeAnError) {
   wait_until(5.1);
   EXPECT_TRUE(shows("T r e i n b a a n"));
   EXPECT_TRUE(pc::speaker_log().empty());
+}
+
+// The message line's iTrain offline text asks to quit in the shared framed window.
+TEST(Helpers, TheITrainOfflineLineOpensTheQuitWindow) {
+  fresh();
+  IB_prot = 3;
+  Best_Type = 3;
+  XEvt_time = 2.5;
+  Insert("");
+  EXPECT_EQ(pc::screen_row(19).substr(20, 3), " \xC9\xCD");
+  EXPECT_EQ(pc::screen_row(20).substr(29, 18), "Spoorvex afsluiten");
+  EXPECT_EQ(pc::screen_row(21).substr(29, 16), " toets 2 * Enter");
+  Best_Type = 0;
+  IB_prot = 0;
 }
 
 TEST(Helpers, AftellenCountsDownOneStepASecond) {

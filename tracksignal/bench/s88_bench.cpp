@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/config.h"
 #include "pc/pc.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxs881.h"
 
 namespace {

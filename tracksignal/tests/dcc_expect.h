@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main/loc.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxnmra1.h"
 
 namespace dcc_expect {

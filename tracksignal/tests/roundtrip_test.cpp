@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "main/loc.h"
-#include "main/wissel.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/track.h"
 #include "tracksignal/booster.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxnmra1.h"
 #include "tracksignal/tests/dcc_expect.h"
 

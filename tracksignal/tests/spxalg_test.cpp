@@ -3,17 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "main/config.h"
-#include "main/interr.h"
-#include "main/p50.h"
-#include "main/p50x.h"
-#include "main/refresh.h"
-#include "main/spx80g.h"
 #include "pc/conio.h"
 #include "pc/console.h"
 #include "pc/pc.h"
 #include "tracksignal/booster.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxalg.h"
+#include "tracksignal/tests/test_program.h"
 
 namespace {
 
@@ -25,6 +21,7 @@ struct LineState {
 
 void apply(const LineState& s) {
   pc::reset_for_test();
+  Reset_Program_Side();
   online = s.on;
   InitBaan = s.init;
   S88debug = s.s88debug;
@@ -120,10 +117,16 @@ TEST(MessageLineEdges, ITrainOfflineAsksToQuit) {
   apply({0, 1, 0, 3, 3, 0, 0, 0, 2.5});
   Insert("");
   EXPECT_EQ(row25().substr(1, 78), centred(" iTrain - Offline"));
-  // the quit window of 40 columns from row 19, its lines at window column 10
+  // the program's quit window of 40 columns from row 19, its lines at window column 10
+  EXPECT_EQ(Last_MenuWindow.calls, 1);
+  EXPECT_EQ(Last_MenuWindow.top, 19);
+  EXPECT_EQ(Last_MenuWindow.rows, 2);
+  EXPECT_EQ(Last_MenuWindow.width, 40);
+  EXPECT_EQ(Last_MenuWindow.textcolor, 14);
+  EXPECT_EQ(Last_MenuWindow.background, 4);
+  EXPECT_EQ(Last_MenuWindow.title, "");
   EXPECT_EQ(pc::screen_row(20).substr(29, 18), "Spoorvex afsluiten");
   EXPECT_EQ(pc::screen_row(21).substr(29, 16), " toets 2 * Enter");
-  EXPECT_EQ(pc::screen_char(22, 19), 201);
   text_info ti;
   gettextinfo(&ti);
   EXPECT_EQ(ti.winleft, 1);

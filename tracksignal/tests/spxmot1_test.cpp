@@ -4,15 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "main/config.h"
-#include "main/loc.h"
-#include "main/wissel.h"
 #include "pc/console.h"
 #include "pc/lpt.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/track.h"
+#include "tracksignal/baansignal.h"
 #include "tracksignal/booster.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxmot1.h"
 #include "tracksignal/spxs881.h"
 
@@ -376,23 +375,9 @@ void start_track() {
   S88_aantal_sec = 0;
   S88_delay = 194;
   MsecLoop = 10;
-  Marklin_Short = def_Marklin_Short;
-  Marklin_Long = def_Marklin_Long;
+  Marklin_Short = 1.0f;  // the MK and ML defaults
+  Marklin_Long = 2.0f;
   pc::track_clear();
-}
-
-// loc's slots as the refresh sends them: each Motorola packet twice with its pause.
-void send_loc() {
-  baud_Booster_COM(loc.type);
-  ClockS88(1.0f);
-  for (const Send_Slot& s : loc.slot) {
-    if (s.tag != 'M') continue;
-    int n = s.length < 0 ? -s.length : s.length;
-    for (int i = 0; i < n; ++i) put_Booster_COM(s.data[i]);
-    ClockS88(s.length == 18 ? Marklin_Long + 0.2f : Marklin_Short - 0.1f);
-    for (int i = 0; i < n; ++i) put_Booster_COM(s.data[i]);
-    ClockS88(4.2f);
-  }
 }
 
 std::vector<pc::TrackPacket> motorola_packets() {
@@ -449,7 +434,7 @@ TEST(MotorolaRoundTrip, LocomotivePacketsDecodeToTheirAddressSpeedDirectionAndFu
           } else {
             comp_marklin(0);
           }
-          send_loc();
+          Send_Baan_Signal();
 
           bool old_format = type[1] == 'O';
           std::vector<Bytes> got = pairs(208, a);
@@ -480,7 +465,7 @@ TEST(MotorolaRoundTrip, EveryLocomotiveAddress) {
     start_track();
     new_loc("MN ", a, 9, 1);
     comp_marklin(0);
-    send_loc();
+    Send_Baan_Signal();
     EXPECT_EQ(pairs(208, a).size(), 5u);
   }
 }
@@ -507,7 +492,7 @@ TEST(MotorolaRoundTrip, FunctionDecoderAtBothRates) {
       loc.F[2] = static_cast<int16_t>(a & 1);
       loc.F[4] = 1;
       comp_marklin(0);
-      send_loc();
+      Send_Baan_Signal();
       std::vector<Bytes> got = pairs(c.bit_us, a);
       ASSERT_EQ(got.size(), 1u);
       const Bytes& t = got[0];
@@ -530,7 +515,7 @@ TEST(MotorolaRoundTrip, CoachDecoderAtBothRates) {
       loc.F[2] = 1;
       loc.F[3] = 1;
       comp_marklin(0);
-      send_loc();
+      Send_Baan_Signal();
       std::vector<Bytes> got = pairs(104, a);
       ASSERT_EQ(got.size(), 1u);
       Bytes want = base3(a);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "main/loc.h"
 #include "pc/console.h"
 #include "pc/pc.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxnmra1.h"
 #include "tracksignal/tests/dcc_expect.h"
 

@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "main/config.h"
-#include "main/p50.h"
-#include "main/p50x.h"
 #include "pc/conio.h"
 #include "pc/console.h"
 #include "pc/dos.h"
@@ -16,6 +13,7 @@
 #include "pc/lpt.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "tracksignal/program.h"
 #include "tracksignal/spxs881.h"
 
 namespace {

@@ -1,0 +1,15 @@
+# Fails when a source or header under DIR includes a header of a directory named in FORBIDDEN
+# (alternatives separated by |), else touches STAMP. Run at build time by spx_include_floor.
+file(GLOB_RECURSE files ${DIR}/*.cpp ${DIR}/*.h)
+set(found "")
+foreach(f IN LISTS files)
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${FORBIDDEN})/")
+  foreach(l IN LISTS lines)
+    file(RELATIVE_PATH r ${ROOT} ${f})
+    string(APPEND found "\n  ${r}: ${l}")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "${NAME} includes from a floor above it (${FORBIDDEN}):${found}")
+endif()
+file(TOUCH ${STAMP})
