@@ -230,26 +230,32 @@ int16_t read_next_six_bits(const char* p) {
 // ---------------------------------------------------------------------------------------
 // Translator
 
-int16_t translateBitstream2Packetstream_(const char* bits, uint8_t* out) {
-  // "11", up to 99 bits, then six ones so that every window reaching past the end reads ones
-  char work[2 + 99 + 6 + 1];
-  std::memcpy(work, "11", 2);
-  int end = 2;
-  while (end < 2 + 99 && bits[end - 2]) {
-    work[end] = bits[end - 2];
-    ++end;
+// The six-bit window at pos of the work string: "11", the first n characters of bits, then
+// ones, so that every window reaching past the end reads ones.
+static int16_t window_at(const char* bits, int n, int pos) {
+  char w[6];
+  for (int i = 0; i < 6; ++i) {
+    int k = pos + i - 2;
+    w[i] = k < 0 || k >= n ? '1' : bits[k];
   }
-  std::memcpy(work + end, "111111", 7);
+  return read_next_six_bits(w);
+}
 
-  std::memset(out, 0, PACKETSTREAM_SIZE);
+int16_t translateBitstream2Packetstream_(const char* bits, uint8_t* out, int16_t max_bits,
+                                         int16_t max_chars) {
+  int n = 0;
+  while (n < max_bits && bits[n]) ++n;
+  int end = 2 + n;
+
+  if (max_chars > 0) std::memset(out, 0, static_cast<size_t>(max_chars));
   int count = 0;
   int pos = 0;
   int restart = 0;
   int rp_count = 0;
   int rp_pos = 0;
   int last_restart = -1;
-  while (count < PACKETSTREAM_SIZE && pos < end) {
-    int v = read_next_six_bits(work + pos);
+  while (count < max_chars && pos < end) {
+    int v = window_at(bits, n, pos);
     if (v == 62) {
       // 111110 cannot follow: encode the last character again with its shorter entry
       restart = 1;
@@ -261,7 +267,7 @@ int16_t translateBitstream2Packetstream_(const char* bits, uint8_t* out) {
       }
       last_restart = rp_pos;
       pos = rp_pos;
-      v = read_next_six_bits(work + pos);
+      v = window_at(bits, n, pos);
     }
     const Translate_Entry& e = Translate_Table[v >> 1][restart];
     out[count] = static_cast<uint8_t>(e.code & 0xFF);
@@ -274,6 +280,11 @@ int16_t translateBitstream2Packetstream_(const char* bits, uint8_t* out) {
     restart = 0;
   }
   return static_cast<int16_t>(count);
+}
+
+// The builders below translate with the main program's limits.
+static int16_t translate(const char* bits, uint8_t* out) {
+  return translateBitstream2Packetstream_(bits, out, BITSTREAM_BITS, PACKETSTREAM_SIZE);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -326,7 +337,7 @@ static void clear_slots() {
 // slot is not stored: a cut packet would reach the track as a different one.
 static int16_t fill_slot(int k, bool store) {
   Prt_LocSignaal(static_cast<int16_t>(19 + k));
-  int16_t count = translateBitstream2Packetstream_(bitstream, packetstream);
+  int16_t count = translate(bitstream, packetstream);
   if (!store) return NMRA_OK;
   if (count > SLOT_DATA) return NMRA_TOO_LONG;
   loc.slot[k].tag = 'N';
@@ -410,7 +421,7 @@ int16_t comp_nmra_f4b14s28() {
 void DCC_Idle() {
   if (IdleOke == 0) {
     std::memset(Idle_Stream, 0, sizeof Idle_Stream);
-    IdleOke = translateBitstream2Packetstream_(idle_bits, Idle_Stream);
+    IdleOke = translate(idle_bits, Idle_Stream);
   }
   for (int i = 0; i < IdleOke; ++i) put_Booster_COM(Idle_Stream[i]);
 }
@@ -433,7 +444,7 @@ int16_t NMRA_Accessory(int16_t addr, int16_t on) {
   calc_acc_instr_byte(funcbyte, nmra_dummy, on, static_cast<int16_t>(pair), wis.position == RECHT);
   acc_packet();
   Prt_WisSignaal(22);
-  int16_t count = translateBitstream2Packetstream_(bitstream, packetstream);
+  int16_t count = translate(bitstream, packetstream);
   baud_Booster_COM(wis.type[2] == '+' ? "N*+" : "N* ");
   ClockS88(1.0);
   put_packetstream(count);
@@ -447,7 +458,7 @@ int16_t NMRA_SFD(int16_t decoder, char modifier, int16_t f1, int16_t f2, int16_t
   calc_acc_address_byte(addrbyte1, nmra_dummy, decoder);
   calc_acc_sfd_byte(funcbyte, nmra_dummy, f1, f2, f3, f4);
   acc_packet();
-  int16_t count = translateBitstream2Packetstream_(bitstream, packetstream);
+  int16_t count = translate(bitstream, packetstream);
   baud_Booster_COM(modifier == '+' ? "N*+" : "N* ");
   ClockS88(1.0);
   put_packetstream(count);

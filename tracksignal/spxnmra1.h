@@ -16,8 +16,11 @@ extern char funcbyte2[9];
 extern char errdbyte[9];    // the XOR byte
 extern char nmra_dummy[9];
 
-constexpr int BITSTREAM_SIZE = 100;   // at most 99 characters are translated
-constexpr int PACKETSTREAM_SIZE = 40;
+// The main program's limits of the translator: its bit strings and packets. Every builder of
+// this library translates with them.
+constexpr int BITSTREAM_SIZE = 100;
+constexpr int16_t BITSTREAM_BITS = BITSTREAM_SIZE - 1;   // characters translated, at most
+constexpr int16_t PACKETSTREAM_SIZE = 40;                // characters a packet gives, at most
 
 extern char bitstream[BITSTREAM_SIZE];
 extern uint8_t packetstream[PACKETSTREAM_SIZE];
@@ -62,9 +65,11 @@ void calc_acc_sfd_byte(char* b, const char* hi, int16_t f1, int16_t f2, int16_t 
 void xor_two_bytes(char* r, const char* x, const char* y);
 int16_t read_next_six_bits(const char* p);
 
-// Translates a bit string (at most 99 characters are used) into at most 40 characters; out
-// must hold 40. Returns the count.
-int16_t translateBitstream2Packetstream_(const char* bits, uint8_t* out);
+// Translates the first max_bits characters of a bit string into at most max_chars UART
+// characters; out must hold max_chars, which are cleared first. Returns the count. The main
+// program's limits are BITSTREAM_BITS and PACKETSTREAM_SIZE (99 and 40).
+int16_t translateBitstream2Packetstream_(const char* bits, uint8_t* out, int16_t max_bits,
+                                         int16_t max_chars);
 
 // Build the packets of the working record `loc` into its five slots. An address the decoder
 // type cannot carry leaves every slot empty and returns NMRA_BAD_ADDRESS.

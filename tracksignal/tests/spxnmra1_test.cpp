@@ -22,7 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes translate(const char* bits) {
   uint8_t out[PACKETSTREAM_SIZE];
-  int16_t n = translateBitstream2Packetstream_(bits, out);
+  int16_t n = translateBitstream2Packetstream_(bits, out, BITSTREAM_BITS, PACKETSTREAM_SIZE);
   return Bytes(out, out + n);
 }
 
@@ -107,12 +107,44 @@ TEST(Translator, OnlyTheFirst99BitsAreTranslated) {
   EXPECT_EQ(translate(bits.c_str()), cut);
 }
 
+// The limits are the caller's: the main program's 99 bits and 40 characters, or the tools'
+// 199 and 100. out is cleared up to the character limit and not written beyond it.
+TEST(Translator, TranslatesAtMostTheBitsAndCharactersItIsGiven) {
+  struct Case {
+    std::string bits;
+    int16_t max_bits, max_chars;
+    size_t count;       // characters
+    size_t carried;     // bits of the string they carry
+  };
+  const std::string ones(150, '1');
+  const std::string mixed = std::string(60, '0') + std::string(60, '1');
+  const Case cases[] = {
+      {ones, 99, 40, 21, 99},       // 2 + 99 ones, five a character
+      {ones, 199, 100, 31, 150},
+      {ones, 199, 20, 20, 0},       // cut by the characters
+      {mixed, 99, 40, 39, 99},
+      {mixed, 199, 100, 43, 120},   // 31 for the zeros, 12 for the ones
+      {mixed, 0, 40, 1, 0},         // only the leading ones
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits.size() << " bits, limits " << c.max_bits << "/"
+                                    << c.max_chars);
+    uint8_t out[120];
+    std::memset(out, 0xEE, sizeof out);
+    int16_t n = translateBitstream2Packetstream_(c.bits.c_str(), out, c.max_bits, c.max_chars);
+    EXPECT_EQ(static_cast<size_t>(n), c.count);
+    for (int i = n; i < c.max_chars; ++i) EXPECT_EQ(out[i], 0) << i;
+    for (size_t i = static_cast<size_t>(c.max_chars); i < sizeof out; ++i) EXPECT_EQ(out[i], 0xEE) << i;
+    if (c.carried) expect_carries(Bytes(out, out + n), c.bits.substr(0, c.carried));
+  }
+}
+
 TEST(Translator, ARestartBackAtTheSameRestartPointEndsTheTranslation) {
   pc::reset_for_test();
   // Five ones and a zero behind the first character's window, which already takes five ones:
   // no entry resolves it, and the unbounded loop would never end.
   uint8_t out[PACKETSTREAM_SIZE];
-  int16_t n = translateBitstream2Packetstream_("111111110", out);
+  int16_t n = translateBitstream2Packetstream_("111111110", out, BITSTREAM_BITS, PACKETSTREAM_SIZE);
   EXPECT_EQ(n, 0);
   const std::string message =
       "sorry, restart algorithm doesn't work as expected for NMRA-Packet 111111110";
