@@ -27,6 +27,7 @@
 #include "main/wissel.h"
 #include "pc/conio.h"
 #include "pc/dosfile.h"
+#include "tools/common/shared/exchange.h"
 #include "tracksignal/booster.h"
 
 int16_t lm = 0;
@@ -516,10 +517,9 @@ const char* PrtS88(int16_t n, const char* prefix, char mode) {
   static char text[48];
   text[0] = '\0';
   if (n < 1) return text;
-  int m = (n - 1) / 16 + 1;
-  int c = n % 16;
-  if (c == 0) std::snprintf(text, sizeof text, "%.30s%d.16", prefix, m);
-  else std::snprintf(text, sizeof text, "%.30s%d.%02d", prefix, m, c);
+  char contact[16];
+  S88_Text(n, contact, sizeof contact);
+  std::snprintf(text, sizeof text, "%.30s%s", prefix, contact);
   if (mode == 'f') {
     if (out) dos_write(out, text);
     text[0] = '\0';
@@ -530,20 +530,7 @@ const char* PrtS88(int16_t n, const char* prefix, char mode) {
   return text;
 }
 
-int16_t ReadS88(const char* text) {
-  if (!text) return 0;
-  long v = std::strtol(text, nullptr, 10);
-  size_t len = std::strlen(text);
-  size_t point = 0;
-  if (v < 10 && len > 1 && text[1] == '.') point = 1;
-  else if (len > 2 && text[2] == '.') point = 2;
-  else if (len > 3 && text[3] == '.') point = 3;
-  long r = v;
-  if (point) r = (std::strtol(text, nullptr, 10) - 1) * 16 + std::strtol(text + point + 1, nullptr, 10);
-  if (r < INT16_MIN) r = INT16_MIN;
-  if (r > INT16_MAX) r = INT16_MAX;
-  return static_cast<int16_t>(r);
-}
+int16_t ReadS88(const char* text) { return S88_Number(text); }
 
 void Read_File(const char* name, const char* /*version*/) {
   for (int16_t n = 1; n < HAND_SIZE; n++) HAND[n].type = HAND[n].min = HAND[n].max = 0;

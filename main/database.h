@@ -32,5 +32,6 @@ int16_t Save_File(const char* name, int16_t redraw);
 // n < 1: "" and nothing written.
 const char* PrtS88(int16_t n, const char* prefix, char mode);
 
-// The contact number of a text "m.cc" (or a plain number).
+// The contact number of a text "m.cc" (or a plain number). Both forms are the exchange
+// files' (tools/common/shared/exchange.h: S88_Text, S88_Number).
 int16_t ReadS88(const char* text);

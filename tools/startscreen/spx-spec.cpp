@@ -3,20 +3,20 @@
 // program, then ends; the picture stays until the main program draws over it.
 //
 // Started by the main program (companions: DOS_command) at start-up, after the quit question
-// and when the keyboard has been idle with the track off. Reads only spx-spec.tmp (pc/dosfile),
-// tests the programs through the runner (pc/runner), draws through conio; reads no keys and
-// drives no hardware.
+// and when the keyboard has been idle with the track off. Reads only spx-spec.tmp (through the
+// exchange-file reader of spxshared), tests the programs through the runner (pc/runner), draws
+// through conio; reads no keys and drives no hardware.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "pc/conio.h"
-#include "pc/dosfile.h"
 #include "pc/runner.h"
+#include "tools/common/shared/exchange.h"
 
 namespace {
 
-constexpr int LINE = 120;  // every line is read whole, up to 119 characters
+constexpr int LINE = XCH_LINE;  // every line is read whole, up to 119 characters
 
 // Values of spx-spec.tmp, with what each keeps when the file or the field is missing.
 char Linep1[LINE] = "";    // line 1: the non-default switches
@@ -44,33 +44,28 @@ int Menu_y = 11;
 int Onderh = 0;
 
 void read_spec_tmp() {
-  DosFile* f = dos_open_read("spx-spec.tmp");
-  if (!f) return;
-  char line[LINE];
-  if (dos_read_line(f, line, LINE)) {
-    for (int i = 0; line[i]; ++i)
-      if (line[i] >= 'a' && line[i] <= 'z') line[i] = static_cast<char>(line[i] - 'a' + 'A');
-    std::strcpy(Linep1, line);
-  }
-  if (dos_read_line(f, line, LINE)) {
-    std::sscanf(line, "%119s %d %f %f %d %d %d %d %d %d %119s %d ", S88txt, &S88n, &Marklin_Short,
-                &Marklin_Long, &Wissel_delay, &Wissel_init, &KortAfsl, &com_B, &com_I, &RKraan,
-                DRAvolgorde, &ClockFreq);
-  }
-  if (dos_read_line(f, line, LINE))
-    std::sscanf(line, "%d %d %d %d %d ", &Count[1], &Count[2], &Count[3], &Count[4], &Count[5]);
-  // the reader has removed each line's end already
-  while (dos_read_line(f, line, LINE)) {
-    switch (line[0]) {
-      case 'G': Gamepoort = 1; break;
-      case 'I':
-      case 'L': std::strcpy(Protocol, line); break;
-      case 'd': DEBUG = 1; break;
-      case 'D': std::strcpy(Database, line); break;
-      default: break;
-    }
-  }
-  dos_close(f);
+  Spec_Tmp t;
+  if (Read_SpecTmp(&t) < 0) return;
+  std::strcpy(Linep1, t.switches);
+  for (int i = 0; Linep1[i]; ++i)
+    if (Linep1[i] >= 'a' && Linep1[i] <= 'z') Linep1[i] = static_cast<char>(Linep1[i] - 'a' + 'A');
+  std::strcpy(S88txt, t.s88);
+  S88n = t.S88n_count;
+  Marklin_Short = t.Marklin_Short;
+  Marklin_Long = t.Marklin_Long;
+  Wissel_delay = t.Wissel_delay;
+  Wissel_init = t.Wissel_init;
+  KortAfsl = t.KortAfsl;
+  com_B = t.com_B;
+  com_I = t.com_I;
+  RKraan = t.crane;
+  std::strcpy(DRAvolgorde, t.turntable);
+  ClockFreq = t.ClockFreq;
+  for (int i = 1; i <= 5; ++i) Count[i] = t.count[i];
+  Gamepoort = t.gamepoort;
+  std::strcpy(Protocol, t.host);
+  DEBUG = t.debug;
+  std::strcpy(Database, t.database);
 }
 
 void at(int x, int y) { gotoxy(x, y); }

@@ -7,6 +7,9 @@
 //     colours, Br, the window before it w1..w4) and the release date Datum that cyan windows
 //     show;
 //   - Test_File, the file test.
+// And in exchange.h: the exchange files (.tmp) of the working directory, one writer and one
+// reader per file, the S88 contact text ("module.contact") they carry, and the name rules
+// (plain names taken from a file, the CV file name, the Tams settings base name).
 // Routines added here later say so in this list, each with the module that defines it.
 #pragma once
 
