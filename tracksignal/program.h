@@ -4,6 +4,8 @@
 // test) and stands on the virtual PC alone. Every name below is defined once by the linking
 // program, which chooses the values and the behaviour; the main program defines each in the
 // module named in brackets. The library reads these names and writes only where a line says.
+// Where a routine of the library must behave otherwise in another program, it stays one
+// routine and the program's choice is one more name here, not a second copy of the routine.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,8 @@
 extern char txttmp[256];
 [[noreturn]] void EXIT();
 
-// The working records: the packet builders read them and fill loc's send slots (loc, wissel).
+// The working records: the packet builders read them and fill loc's send slots and its pair of
+// 27-step speeds (loc, wissel).
 extern Loc_Record loc;
 extern Wis_Record wis;
 
