@@ -27,6 +27,7 @@
 #include "pc/conio.h"
 #include "pc/dos.h"
 #include "pc/runner.h"
+#include "pc/shutdown.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/spxalg.h"
 
@@ -86,7 +87,8 @@ void delete_if_present(const char* name) {
   gotoxy(1, 25);
   clreol();
   gotoxy(1, 24);
-  std::exit(1);
+  End_Kind = END_DONE;
+  pc::leave(1);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 
 int16_t lm = 0;
 int16_t wm = 0;
+int16_t Save_Failed = 0;
+char Save_Failed_TXT[256] = "";
 
 namespace {
 
@@ -579,9 +581,11 @@ int16_t Save_File(const char* name, int16_t redraw) {
     out = nullptr;
     rc = dos_commit(f) == 0 ? 0 : -1;
   }
+  Save_Failed = rc != 0;
   if (rc != 0) {
     std::snprintf(txttmp, sizeof txttmp, " Database %.30s niet opgeslagen: %.150s ", name,
                   dos_error());
+    std::snprintf(Save_Failed_TXT, sizeof Save_Failed_TXT, "%s", txttmp);
     ERROR(txttmp);
   }
   if (redraw && !DEBUG)

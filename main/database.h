@@ -16,6 +16,8 @@ constexpr int DB_KEPT = 64;   // parameter and crane lines kept for the next sav
 
 extern int16_t lm;  // locomotive lines in the file read
 extern int16_t wm;  // turnout lines in the file read
+extern int16_t Save_Failed;        // 1 while the last save of the database failed
+extern char Save_Failed_TXT[256];  // its message
 
 // Loads the database (a missing file leaves the tables empty). Bad or out-of-range values and
 // table overflows are fatal.

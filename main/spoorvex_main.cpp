@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   Init_Defaults();
-  return Spoorvex_Main(argc, argv);
+  Spoorvex_Main(argc, argv);
 }

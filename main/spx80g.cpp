@@ -4,8 +4,11 @@
 // Spoorvex_Main brings up configuration, database, ports, start screen and S88 calibration in
 // that order, then runs the single polling loop (host poll, coil switch-off, S88 specials,
 // hand controllers, keyboard, one refresh step) until the quit question is answered with
-// Enter or a P50X host ends the program, and shuts down. Every way out switches the booster
-// off once its port is open. Calls nearly every module of the main program.
+// Enter or a P50X host ends the program, and shuts down. The shutdown is declared to the
+// platform (pc/shutdown.h), so every way out runs it: the quit, a host's end, a fatal error,
+// a script's stop, the end of input and a signal all leave the booster off, the host port
+// restored and the database saved as switching the track off saves it. Calls nearly every
+// module of the main program.
 #include "main/spx80g.h"
 
 #include <cctype>
@@ -31,6 +34,7 @@
 #include "main/wissel.h"
 #include "pc/conio.h"
 #include "pc/dos.h"
+#include "pc/shutdown.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/spxalg.h"
 #include "tracksignal/spxs881.h"
@@ -57,6 +61,7 @@ int32_t Send = 0;
 int16_t Onthloc = 0;
 int16_t SPXSPEC = 14;
 int16_t Spoorvex_End = 0;
+int16_t End_Kind = END_QUIT;
 
 namespace {
 
@@ -344,7 +349,7 @@ void main_loop() {
     Update_HostQueue();  // host changes made while a wait or a redraw ran
     int16_t r = C_interface();
     if (r == 0 && Host_EndRequest()) r = 999;  // an end request latched meanwhile
-    if (InitKopl) {
+    if (InitKopl && r != 999) {  // the host's end is never dropped
       if (kbhit()) InitKopl = 0;
       // the host has the loop to itself, but a powered track keeps its signal
       if (ONLINE()) Multi_Protocoll(0);
@@ -409,8 +414,27 @@ void main_loop() {
   }
 }
 
-void shut_down() {
+// The fatal end: the message with the error beep, the booster off, the host port restored.
+void fatal_end() {
+  ERROR(txttmp);
+  pc::leave_message(txttmp);
   nosound();
+  gotoxy(1, 1);
+  booster_off();
+  Cleanup_Interr();
+}
+
+// The end of a quit, also when the platform ends the program (a script's stop, the end of
+// input, a signal): with the track still on it is switched off and the database saved, as
+// the switch-off saves it. A last save that failed keeps its message on line 25 and makes
+// the exit code 1.
+int quit_end(int code) {
+  nosound();
+  if (ONLINE()) {
+    booster_off();
+    Save_File(file_write, 0);
+    nosound();
+  }
   booster_off();
   Cleanup_Interr();
   window(1, 1, 80, 25);
@@ -418,28 +442,37 @@ void shut_down() {
   gotoxy(1, 25);
   clreol();
   if (!DEBUG) Delete_Exchange_Files();
+  if (Save_Failed) {
+    Insert(Save_Failed_TXT);
+    pc::leave_message(Save_Failed_TXT);
+    if (code == 0) code = 1;
+  }
+  window(1, 1, 80, 25);
   gotoxy(1, 24);
+  return code;
+}
+
+// The program's shutdown, for every way out (declared at the start).
+int shut_down(int code) {
+  switch (End_Kind) {
+    case END_FATAL: fatal_end(); return code;
+    case END_DONE: return code;
+    default: return quit_end(code);
+  }
 }
 
 }  // namespace
 
 [[noreturn]] void EXIT() {
-  static bool leaving = false;
-  if (!leaving) {
-    leaving = true;
-    ERROR(txttmp);
-    nosound();
-    gotoxy(1, 1);
-    booster_off();
-    Cleanup_Interr();
-  }
-  std::exit(1);
+  End_Kind = END_FATAL;
+  pc::set_shutdown(shut_down);  // declared here too, for a module run without Spoorvex_Main
+  pc::leave(1);
 }
 
 
-int Spoorvex_Main(int argc, char** argv) {
+void Spoorvex_Main(int argc, char** argv) {
+  pc::set_shutdown(shut_down);
   start_up(argc, argv);
   main_loop();
-  shut_down();
-  return 0;
+  pc::leave(0);
 }

@@ -34,5 +34,13 @@ extern int16_t Onthloc;        // the locomotive selected when the quit question
 extern int16_t SPXSPEC;        // screen row of the start screen's status texts
 extern int16_t Spoorvex_End;   // the main loop ends when set (never on a key code)
 
-// The program: start-up, main loop, shutdown. Returns the exit code (0 on a normal end).
-int Spoorvex_Main(int argc, char** argv);
+// How the program ends, for its shutdown: a quit (also a host's end, a script's stop, the end
+// of input or a signal), a fatal error, or an end that did its own shutdown first.
+constexpr int16_t END_QUIT = 0;
+constexpr int16_t END_FATAL = 1;
+constexpr int16_t END_DONE = 2;
+extern int16_t End_Kind;
+
+// The program: start-up, main loop, shutdown; ends the process (exit code 0 on a normal end,
+// 1 when the last save of the database failed).
+[[noreturn]] void Spoorvex_Main(int argc, char** argv);

@@ -83,7 +83,6 @@ void use_console() {
 // when a millisecond of virtual time has passed.
 void console_entry() {
   if (!terminal_is_open()) return;
-  if (int sig = terminal_signal()) std::exit(128 + sig);
   Time t = now();
   if ((++g_entries & 63) != 0 && t < g_last_check + kNsPerMs) return;
   g_last_check = t;

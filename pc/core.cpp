@@ -141,6 +141,7 @@ void init() {
   reset_bus();
   devices_reset();
   std::atexit(shutdown);
+  shutdown_init();
 }
 
 void reset_for_test(const std::string& overrides) {
@@ -198,6 +199,7 @@ void entry() {
   for (size_t i = 0; i < g_hooks.size(); ++i) g_hooks[i]();
   pic_service();
   g_in_entry = false;
+  take_pending_end();
 }
 
 void map_ports(uint16_t base, uint16_t count, void* dev, PortRead rd, PortWrite wr) {

@@ -13,6 +13,7 @@
 #include "pc/keyboard.h"
 #include "pc/pc.h"
 #include "pc/script.h"
+#include "pc/shutdown.h"
 #include "pc/terminal.h"
 
 namespace pc {
@@ -81,7 +82,7 @@ bool input_can_come() { return console_has_keyboard() || !script_exhausted(); }
                "(%s)\n",
                what, static_cast<double>(now()) / kNsPerS,
                script_present() ? "the script is exhausted" : "no terminal and no script");
-  std::exit(kNoInputExit);
+  leave(kNoInputExit);
 }
 
 }  // namespace

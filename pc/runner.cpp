@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/devices.h"
 #include "pc/dosfile.h"
 #include "pc/pc.h"
 
@@ -116,8 +118,16 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& w
     r.error = dos_error_from_errno(rc);
     r.detail = path + ": " + std::strerror(rc);
   } else {
+    // A signal that ends this program is passed on once: the companion ends through its own
+    // shutdown, then this program ends at its next entry point.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    bool passed_on = false;
+    for (;;) {
+      if (int sig = pending_signal(); sig != 0 && !passed_on) {
+        kill(pid, sig);
+        passed_on = true;
+      }
+      if (waitpid(pid, &status, 0) >= 0 || errno != EINTR) break;
     }
     r.ran = true;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/devices.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -93,7 +94,7 @@ std::string check_stop(const std::string& args) {
   return trim(args).empty() ? std::string() : "stop takes no arguments";
 }
 
-void apply_stop(const std::string&) { std::exit(0); }
+void apply_stop(const std::string&) { request_end(0); }
 
 const ScriptVerb kConsoleVerbs[] = {
     {"key", check_key, apply_key},

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "pc/com.h"
+#include "pc/devices.h"
 #include "pc/lpt.h"
 #include "pc/pc.h"
 #include "pc/script.h"
@@ -163,7 +164,7 @@ void apply_host_break(const std::string&) {
 Time g_stop_at = 0;  // 0: no stop
 
 void stop_entry() {
-  if (g_stop_at != 0 && now() >= g_stop_at) std::exit(0);
+  if (g_stop_at != 0 && now() >= g_stop_at) request_end(0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "pc/shutdown.h"
 #include "pc/terminal.h"
 
 namespace pc {
@@ -126,7 +127,7 @@ std::string settings_help() {
 [[noreturn]] void fatal(const std::string& message) {
   terminal_close(true);  // so the message lands on the normal screen, after the last frame
   std::fprintf(stderr, "spoorvex pc: %s\n", message.c_str());
-  std::exit(2);
+  leave(2);
 }
 
 }  // namespace pc

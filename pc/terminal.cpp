@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,11 +39,6 @@ bool g_open = false;
 bool g_colours16 = false;
 bool g_colours = false;
 uint16_t g_shown[kRows * kCols];
-volatile sig_atomic_t g_signal = 0;
-struct sigaction g_old_int, g_old_term, g_old_hup;
-
-void on_signal(int sig) { g_signal = sig; }
-
 // Pair numbers: 16 colours: background slot (0-7, 8 = bright white) * 16 + foreground + 1;
 // 8 colours: background * 8 + foreground (pair 0 is the terminal's white on black).
 void init_pairs() {
@@ -159,12 +153,6 @@ bool terminal_open() {
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   init_pairs();
-  struct sigaction sa {};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, &g_old_int);
-  sigaction(SIGTERM, &sa, &g_old_term);
-  sigaction(SIGHUP, &sa, &g_old_hup);
   std::memset(g_shown, 0, sizeof g_shown);
   g_open = true;
   return true;
@@ -176,9 +164,6 @@ void terminal_close(bool print_screen) {
   delscreen(g_screen);
   g_screen = nullptr;
   g_open = false;
-  sigaction(SIGINT, &g_old_int, nullptr);
-  sigaction(SIGTERM, &g_old_term, nullptr);
-  sigaction(SIGHUP, &g_old_hup, nullptr);
   if (print_screen) print_last_screen();
 }
 
@@ -239,8 +224,6 @@ bool terminal_key(uint8_t* ascii, uint8_t* scan) {
 void terminal_bell() {
   if (g_open) beep();
 }
-
-int terminal_signal() { return g_signal; }
 
 void terminal_suspend() {
   if (!g_open) return;

@@ -22,10 +22,6 @@ bool terminal_key(uint8_t* ascii, uint8_t* scan);
 
 void terminal_bell();
 
-// A signal that asked the program to end while the terminal was taken (0: none): the console
-// ends the program at the next entry point, so the terminal is given back in order.
-int terminal_signal();
-
 // Hand-over to a child program, and back.
 void terminal_suspend();
 void terminal_resume();

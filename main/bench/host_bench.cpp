@@ -28,6 +28,7 @@
 #include "main/spx80g.h"
 #include "pc/com.h"
 #include "pc/pc.h"
+#include "pc/shutdown.h"
 #include "pc/track.h"
 #include "pc/uart.h"
 
@@ -271,7 +272,17 @@ int run(Mode mode, const char* baud_token) {
   std::string prog = "spoorvex";
   std::string token = baud_token;
   char* argv[] = {prog.data(), token.empty() ? nullptr : token.data(), nullptr};
-  int rc = Spoorvex_Main(token.empty() ? 1 : 2, argv);
+  // the program ends through its shutdown; the report follows it in this process
+  struct Ended {
+    int code;
+  };
+  pc::set_exit_hook([](int code) { throw Ended{code}; });
+  int rc = 0;
+  try {
+    Spoorvex_Main(token.empty() ? 1 : 2, argv);
+  } catch (const Ended& e) {
+    rc = e.code;
+  }
   if (mode == Mode::latency) report_latency();
   if (mode == Mode::throughput_xlok) report_throughput("XLok (5 + 1 characters)", 6.0);
   if (mode == Mode::throughput_status) report_throughput("XStatus (1 + 1 characters)", 2.0);

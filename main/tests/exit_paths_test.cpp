@@ -1,0 +1,309 @@
+// Every way out of the real program, headless and in a terminal: the quit key, a P50X host's
+// end, a fatal host command, a fatal line in the database, a script's stop, SPX_STOP_AFTER,
+// the end of input and the signals. Each must leave the booster off (its last modem-control
+// write 08h, the machine file's booster unpowered), the host's COM2 link gone, the database
+// as a quit would leave it, and the exit code of its kind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/tests/run_program.h"
+#include "pc/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using spx_test::WorkDir;
+
+const std::string kSpoorvex = std::string(SPX_BIN_DIR) + "/spoorvex";
+
+enum class Db { saved, untouched, none };  // what the database must be afterwards
+
+struct ExitCase {
+  const char* name;
+  bool terminal;
+  std::string script;           // inputs; the track goes on at 10 s in every case
+  std::map<std::string, std::string> env;
+  int signal;                   // sent once the track is on (0: none)
+  int code;                     // the exit code
+  Db db;
+  std::string db_text;          // a database to start with (empty: none)
+  std::string says = "";        // on standard error, when headless
+};
+
+// A program in a scratch directory, headless (output to program.log) or on a pseudo-terminal
+// of its own (its screen drawn there and thrown away).
+class Program {
+ public:
+  Program(const fs::path& dir, std::map<std::string, std::string> env, bool terminal) {
+    std::vector<std::string> env_s;
+    for (char** e = environ; e && *e; ++e)
+      if (std::string(*e).rfind("SPX_", 0) != 0) env_s.push_back(*e);
+    if (terminal) env_s.push_back("TERM=xterm");
+    for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& s : env_s) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string prog = kSpoorvex;
+    char* argv[] = {prog.data(), nullptr};
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    std::string slave;
+    if (terminal) {
+      master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      grantpt(master_);
+      unlockpt(master_);
+      slave = ptsname(master_);
+      // a session of its own, with the pseudo-terminal as its controlling terminal
+      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+      for (int fd = 0; fd < 3; ++fd)
+        posix_spawn_file_actions_addopen(&fa, fd, slave.c_str(), O_RDWR, 0);
+      drain_ = std::thread([this] {
+        char buf[4096];
+        while (!stop_) {
+          pollfd p{master_, POLLIN, 0};
+          if (poll(&p, 1, 20) > 0 && ::read(master_, buf, sizeof buf) <= 0) break;
+        }
+      });
+    } else {
+      std::string log = (dir / "program.log").string();
+      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    }
+    if (posix_spawn(&pid_, prog.c_str(), &fa, &attr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    hang_up();
+  }
+
+  // The terminal goes away (as when its window is closed).
+  void hang_up() {
+    stop_ = true;
+    if (drain_.joinable()) drain_.join();
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  void signal(int sig) {
+    if (sig == SIGHUP && master_ >= 0) hang_up();
+    else kill(pid_, sig);
+  }
+  // The exit code; -1 when a signal killed it unhandled or it ran over a minute.
+  int wait() {
+    for (int i = 0; i < 6000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread drain_;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The modem-control writes of COM1 in the trace, in order.
+std::vector<std::string> booster_mcr(const fs::path& trace) {
+  std::vector<std::string> out;
+  std::istringstream in(read_file(trace));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find(" COM1 MCR ") != std::string::npos) out.push_back(line.substr(line.size() - 2));
+  return out;
+}
+
+bool track_on(const fs::path& trace) {
+  std::vector<std::string> m = booster_mcr(trace);
+  return !m.empty() && m.back() == "09";
+}
+
+const char* kOn = "10000 key Space\n";
+// keeps the script from running out, so only the case's own end ends the program
+const char* kLater = "500000 key x\n";
+const char* kBadDatabase = "X FOO=1\n";
+
+std::vector<ExitCase> cases() {
+  std::vector<ExitCase> c = {
+      {"QuitKey", false, std::string(kOn) + "12000 key Space\n13000 key Enter\n13600 key Enter\n",
+       {}, 0, 0, Db::saved, ""},
+      {"HostEnd", false, std::string(kOn) + "12000 host 78\n12500 host A6\n" + kLater, {}, 0, 0,
+       Db::saved, ""},
+      {"UnknownP50xCommand", false, std::string(kOn) + "12000 host 78 EE\n" + kLater, {}, 0, 1,
+       Db::none, "", "EEh : onbekend (hexadecimaal) P50xb commando"},
+      {"FatalFileError", false, kOn, {}, 0, 1, Db::untouched, kBadDatabase,
+       ">>FOO=1<< onbekende / verkeerde parameter"},
+      {"ScriptStop", false, std::string(kOn) + "12000 stop\n" + kLater, {}, 0, 0, Db::saved, ""},
+      {"StopAfter", false, std::string(kOn) + kLater, {{"SPX_STOP_AFTER", "12"}}, 0, 0, Db::saved,
+       ""},
+      {"InputRunOut", false, kOn, {}, 0, 3, Db::saved, ""},
+      {"Sigterm", false, std::string(kOn) + kLater, {}, SIGTERM, 128 + SIGTERM, Db::saved, ""},
+      {"Sigint", false, std::string(kOn) + kLater, {}, SIGINT, 128 + SIGINT, Db::saved, ""},
+      {"Sighup", false, std::string(kOn) + kLater, {}, SIGHUP, 128 + SIGHUP, Db::saved, ""},
+      {"TerminalQuitKey", true,
+       std::string(kOn) + "12000 key Space\n13000 key Enter\n13600 key Enter\n", {}, 0, 0,
+       Db::saved, ""},
+      {"TerminalScriptStop", true, std::string(kOn) + "12000 stop\n" + kLater, {}, 0, 0, Db::saved,
+       ""},
+      {"TerminalSigterm", true, std::string(kOn) + kLater, {}, SIGTERM, 128 + SIGTERM, Db::saved,
+       ""},
+      {"TerminalSigint", true, std::string(kOn) + kLater, {}, SIGINT, 128 + SIGINT, Db::saved, ""},
+      {"TerminalHangUp", true, std::string(kOn) + kLater, {}, SIGHUP, 128 + SIGHUP, Db::saved, ""},
+  };
+  return c;
+}
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitPath : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitPath, LeavesTheBoosterOffTheLinkGoneAndTheDatabaseAsAQuitWould) {
+  const ExitCase& c = GetParam();
+  WorkDir dir;
+  dir.write("script.txt", c.script);
+  if (!c.db_text.empty()) dir.write("spoorvex.dbf", c.db_text);
+  std::map<std::string, std::string> env = {
+      {"SPX_PACE", "free"},       {"SPX_SCRIPT", "script.txt"}, {"SPX_TRACE", "trace.txt"},
+      {"SPX_COM2", "pty"},        {"SPX_STOP_AFTER", "600"},
+  };
+  if (!c.terminal) env["SPX_SCREEN"] = "headless";
+  for (const auto& [k, v] : c.env) env[k] = v;
+
+  Program p(dir.path(), env, c.terminal);
+  ASSERT_TRUE(p.started());
+  if (c.signal != 0) {
+    // the signal comes while the track is on
+    for (int i = 0; i < 6000 && !track_on(dir / "trace.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(track_on(dir / "trace.txt"));
+    p.signal(c.signal);
+  }
+  EXPECT_EQ(p.wait(), c.code) << dir.read("program.log");
+  if (!c.says.empty()) {
+    EXPECT_NE(dir.read("program.log").find(c.says), std::string::npos);
+  }
+
+  std::vector<std::string> mcr = booster_mcr(dir / "trace.txt");
+  if (c.db != Db::untouched) {
+    ASSERT_FALSE(mcr.empty());
+    EXPECT_NE(std::find(mcr.begin(), mcr.end(), "09"), mcr.end());  // it was on
+  }
+  if (!mcr.empty()) {
+    EXPECT_EQ(mcr.back(), "08");
+  }
+  auto m = std::make_unique<pc::Machine>();
+  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
+  f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
+  ASSERT_TRUE(f.good());
+  EXPECT_EQ(m->booster_lines[0] & 1, 0);  // unpowered
+  EXPECT_FALSE(fs::is_symlink(dir / "COM2"));
+
+  std::string db = dir.read("spoorvex.dbf");
+  switch (c.db) {
+    case Db::saved: EXPECT_NE(db.find("\"Motorola Oud"), std::string::npos) << db; break;
+    case Db::untouched: EXPECT_EQ(db, c.db_text); break;
+    case Db::none: EXPECT_FALSE(dir.exists("spoorvex.dbf")); break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, ExitPath, ::testing::ValuesIn(cases()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// ---- a last save that fails ----
+
+namespace unreadable {
+
+// Runs the program to its end in dir with the settings of the exit cases, as user nobody
+// when asked (a root test cannot make a file unreadable for itself); the exit code or -1.
+int run(const WorkDir& dir, const std::vector<std::string>& args, bool as_nobody) {
+  std::vector<std::string> env_s;
+  for (char** e = environ; e && *e; ++e)
+    if (std::string(*e).rfind("SPX_", 0) != 0) env_s.push_back(*e);
+  for (const char* s : {"SPX_PACE=free", "SPX_SCREEN=headless", "SPX_SCRIPT=script.txt",
+                        "SPX_COM2=none", "SPX_STOP_AFTER=100"})
+    env_s.push_back(s);
+  std::vector<char*> envp;
+  for (std::string& s : env_s) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_s{kSpoorvex};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_s) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::string log = (dir / "program.log").string();
+  if (as_nobody && chown(dir.path().c_str(), 65534, 65534) != 0) return -1;
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(120);
+    if (chdir(dir.path().c_str()) != 0) _exit(121);
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in < 0 || out < 0) _exit(122);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(123);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// With DEBUG the database is saved under its name less the last character: a directory of
+// that name makes every save fail while the database reads as usual.
+TEST(LastSave, ThatFailedEndsTheProgramWithExitCode1AndSaysWhy) {
+  WorkDir dir;
+  fs::create_directory(dir / "spoorvex.db");
+  dir.write("script.txt", "10000 key Space\n12000 key Space\n13000 key Enter\n13600 key Enter\n");
+  EXPECT_EQ(run(dir, {"DEBUG"}, false), 1);
+  EXPECT_NE(dir.read("program.log").find("Database spoorvex.db niet opgeslagen"),
+            std::string::npos)
+      << dir.read("program.log");
+}
+
+}  // namespace unreadable
+
+}  // namespace
