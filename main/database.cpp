@@ -350,11 +350,22 @@ void read_hand(const char* line) {
   Configure_Hand(n, type, address, HAcmd[n - 1], last);
 }
 
-// Runs one pass over the file; false when it cannot be opened.
+// A database that exists but cannot be read is not an empty one: the program stops before
+// anything could be saved over it.
+[[noreturn]] void unreadable() {
+  std::snprintf(txttmp, sizeof txttmp, " Database niet leesbaar: %.150s ", dos_error());
+  EXIT();
+}
+
+// Runs one pass over the file; false when there is no file (the first pass only: a file that
+// goes away between the passes cannot be read whole).
 template <typename F>
 bool pass(const char* name, int number, F each) {
   DosFile* f = dos_open_read(name);
-  if (!f) return false;
+  if (!f) {
+    if (number > 1 || !dos_missing()) unreadable();
+    return false;
+  }
   char l[DB_LINE];
   cur_line = 0;
   while (dos_read_line(f, l, sizeof l)) {
@@ -543,7 +554,8 @@ void Read_File(const char* name, const char* /*version*/) {
   cur_file = name;
   if (DEBUG) dos_printf("Read_file \n\n%s : ", name);
 
-  if (pass(name, 1, pass1_line)) {
+  bool found = pass(name, 1, pass1_line);
+  if (found) {
     if (lm > kLocRecords) too_many_locs();
     pass(name, 2, [](const char* l) {
       switch (classify(l)) {
@@ -556,9 +568,10 @@ void Read_File(const char* name, const char* /*version*/) {
   }
   if (Actloc == 0) Actloc = 1;
   Game_no = 1;
-  pass(name, 3, [](const char* l) {
-    if (classify(l) == K_HAND) read_hand(l);
-  });
+  if (found)
+    pass(name, 3, [](const char* l) {
+      if (classify(l) == K_HAND) read_hand(l);
+    });
   cur_file = "";
 }
 

@@ -19,8 +19,8 @@ extern int16_t wm;  // turnout lines in the file read
 extern int16_t Save_Failed;        // 1 while the last save of the database failed
 extern char Save_Failed_TXT[256];  // its message
 
-// Loads the database (a missing file leaves the tables empty). Bad or out-of-range values and
-// table overflows are fatal.
+// Loads the database (a missing file leaves the tables empty). A file that exists but cannot
+// be read, bad or out-of-range values and table overflows are fatal.
 void Read_File(const char* name, const char* version);
 
 // Writes the whole database under name. 0 when saved; -1 when the save failed (shown on the

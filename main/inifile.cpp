@@ -71,7 +71,12 @@ int16_t commit(DosFile* f, const char* name) {
 
 void read_Init() {
   DosFile* f = dos_open_read(kIni);
-  if (!f) return;
+  if (!f) {
+    if (dos_missing()) return;  // no ini: the built-in defaults
+    // one that cannot be read is not saved over with the defaults
+    std::snprintf(txttmp, sizeof txttmp, " %s niet leesbaar: %.150s ", kIni, dos_error());
+    EXIT();
+  }
   char line[kLine];
   if (dos_read_line(f, line, sizeof line)) {
     // The version follows "versie:"; another version measures the S88 clock again.

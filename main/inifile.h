@@ -13,7 +13,8 @@
 
 extern int16_t Calibrate;  // 1: the ini file came from another version: measure the S88 clock
 
-// Reads Spoorvex.ini when it exists and applies its first line.
+// Reads Spoorvex.ini when it exists and applies its first line; one that exists but cannot be
+// read is fatal (before anything could be saved over it).
 void read_Init();
 
 // Write the files; 0 when saved, -1 when the save failed (reported; the old file stays).

@@ -24,6 +24,7 @@ struct DosFile {
 namespace {
 
 std::string g_error;
+bool g_missing = false;  // the last dos_open_read found no file of the name
 pc::DosFault g_fault = pc::DosFault::none;
 
 constexpr char kCtrlZ = 0x1A;
@@ -96,8 +97,12 @@ int dos_find(const char* name, char* real, int size) {
 
 DosFile* dos_open_read(const char* name) {
   char real[256];
+  g_missing = false;
   if (!dos_find(name, real, sizeof real)) {
-    if (dos_name_ok(name)) set_error(name, "file not found");
+    if (dos_name_ok(name)) {
+      set_error(name, "file not found");
+      g_missing = true;
+    }
     return nullptr;
   }
   // O_NOFOLLOW and the regular-file test keep links and devices (the COMn links) out.
@@ -268,6 +273,8 @@ int dos_commit(DosFile* f) {
 }
 
 void dos_close(DosFile* f) { delete f; }
+
+int dos_missing() { return g_missing ? 1 : 0; }
 
 const char* dos_error() { return g_error.c_str(); }
 

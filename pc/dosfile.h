@@ -32,6 +32,12 @@ int dos_delete(const char* name);
 // Opens a text file for reading; nullptr when it is missing, refused or unreadable.
 DosFile* dos_open_read(const char* name);
 
+// 1 when the last dos_open_read failed because no file of that name exists (a reader then
+// takes its defaults); 0 when something of that name exists but cannot be read (no
+// permission, an I/O error, a directory, a link or a device): not the same as no file, and
+// never to be saved over.
+int dos_missing();
+
 // Reads the next line into buf without its line end, cut to size - 1 characters (the rest of
 // the line is skipped). Returns 1 for a line, 0 at the end of the file.
 int dos_read_line(DosFile* f, char* buf, int size);

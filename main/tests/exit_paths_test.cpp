@@ -249,7 +249,7 @@ TEST_P(ExitPath, LeavesTheBoosterOffTheLinkGoneAndTheDatabaseAsAQuitWould) {
 INSTANTIATE_TEST_SUITE_P(Every, ExitPath, ::testing::ValuesIn(cases()),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// ---- a last save that fails ----
+// ---- files that cannot be read, a last save that fails ----
 
 namespace unreadable {
 
@@ -291,6 +291,53 @@ int run(const WorkDir& dir, const std::vector<std::string>& args, bool as_nobody
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+struct Case {
+  const char* name;
+  const char* file;
+  bool directory;  // a directory in its place, else a file of mode 000
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Unreadable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Unreadable, StopsTheProgramAndLeavesTheFileAsItWas) {
+  const Case& c = GetParam();
+  WorkDir dir;
+  dir.write("script.txt", "10000 key Space\n12000 key Space\n13000 key Enter\n13600 key Enter\n");
+  fs::path p = dir / c.file;
+  const std::string text = "// kept as it is\n";
+  if (c.directory) {
+    fs::create_directory(p);
+  } else {
+    dir.write(c.file, text);
+    fs::permissions(p, fs::perms::none);
+  }
+  bool as_nobody = !c.directory && geteuid() == 0;
+
+  EXPECT_EQ(run(dir, {}, as_nobody), 1);
+  EXPECT_NE(dir.read("program.log").find("niet leesbaar"), std::string::npos)
+      << dir.read("program.log");
+  if (c.directory) {
+    EXPECT_TRUE(fs::is_directory(p));
+    EXPECT_TRUE(fs::is_empty(p));
+  } else {
+    EXPECT_EQ(fs::status(p).permissions(), fs::perms::none);
+    fs::permissions(p, fs::perms::owner_read);
+    EXPECT_EQ(dir.read(c.file), text);
+  }
+  // nothing was saved at all: the program stopped before its first write
+  EXPECT_FALSE(dir.exists(std::string(c.file) == "Spoorvex.ini" ? "spoorvex.dbf" : "Spoorvex.ini"));
+  EXPECT_FALSE(dir.exists("spx-spec.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Unreadable,
+                         ::testing::Values(Case{"DatabaseDirectory", "spoorvex.dbf", true},
+                                           Case{"IniDirectory", "Spoorvex.ini", true},
+                                           Case{"DatabaseMode000", "spoorvex.dbf", false},
+                                           Case{"IniMode000", "Spoorvex.ini", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // With DEBUG the database is saved under its name less the last character: a directory of
 // that name makes every save fail while the database reads as usual.
