@@ -15,6 +15,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/pic.h"
+#include "pc/track_internal.h"
 
 namespace pc {
 
@@ -80,7 +81,7 @@ void init_machine_header(Machine* m) {
   m->cursor_x = 1;
   m->cursor_y = 1;
   for (int i = 0; i < kScreenRows * kScreenCols; ++i) m->video[i] = 0x0720;
-  for (int i = 0; i < kCvCount; ++i) m->cv[i] = -1;
+  track_fresh_layout(m);
 }
 
 Machine* anonymous_machine() {

@@ -13,7 +13,7 @@
 namespace pc {
 
 constexpr uint32_t kMachineMagic = 0x43505853;  // "SXPC"
-constexpr uint32_t kMachineVersion = 4;
+constexpr uint32_t kMachineVersion = 5;
 
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
@@ -46,6 +46,18 @@ struct TrackMotorola {
   uint8_t spare;
   uint32_t packets;
 };
+
+// A CV write that a decoder on the main track took (programming on the main).
+enum : uint8_t { kCvWriteLoco = 1, kCvWriteAccessory = 2 };
+struct TrackCvWrite {
+  uint8_t kind;       // kCvWriteLoco (DCC locomotive address) or kCvWriteAccessory (basic
+                      // accessory decoder 1..511)
+  uint8_t value;
+  uint16_t address;
+  uint16_t cv;        // 1..1024
+  uint16_t spare;
+};
+constexpr int kCvWritesMax = 256;
 
 struct Machine {
   // header
@@ -84,9 +96,23 @@ struct Machine {
   uint8_t joy_buttons;
   uint8_t joy_spare[3];
 
-  // the decoder on the programming track
+  // the decoder on the programming track: its CVs (-1: the decoder lacks it), whether it is
+  // there, and the acknowledge circuit of the track ports, which holds RI active at rest and
+  // inactive while the decoder acknowledges: from ack_delay_us after the end bit of the packet
+  // answered, for ack_length_us
   int16_t cv[kCvCount];
   int16_t cv_spare;
+  uint8_t ack_circuit;    // 1 fitted
+  uint8_t prog_decoder;   // 1 on the programming track
+  uint16_t prog_spare;
+  uint32_t ack_delay_us;
+  uint32_t ack_length_us;
+
+  // CV writes the main track's decoders took, oldest first; a write of a (kind, address, CV)
+  // already listed replaces that entry and goes last, and a full table drops its first
+  uint32_t cv_writes_count;   // entries used
+  uint32_t cv_writes_taken;   // every write taken since the machine was made
+  TrackCvWrite cv_writes[kCvWritesMax];
 
   // decoded track: DCC addresses 0..10239 (short addresses at their number, long ones too:
   // a decoder has one or the other), Motorola 0..255, accessory outputs 0..4095 (DCC

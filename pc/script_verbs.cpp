@@ -1,5 +1,5 @@
 // Script inputs of the virtual layout (S88 contacts, the booster's short circuit, the DCC
-// decoders' speed-step modes) and the end
+// decoders' speed-step modes, the programming track) and the end
 // of an unattended run (SPX_STOP_AFTER).
 //
 //   <ms> s88 <module.contact> on|off   a contact of the S88 modules, as the programs write it
@@ -7,6 +7,10 @@
 //   <ms> short on|off                  a short circuit on the track (shows on DSR while the
 //                                      booster is on)
 //   <ms> steps <address> 14|28         the speed-step mode of the DCC decoder at an address
+//   <ms> prog circuit on|off           the acknowledge circuit of the track ports fitted
+//   <ms> prog decoder on|off           a decoder on the programming track
+//   <ms> prog ack <delay-ms> <length-ms>  its acknowledge: from the delay (0..1000 ms) after
+//                                      the packet's end bit, for the length (0..100 ms)
 //   <ms> host <hex bytes>              bytes from the host program, back to back at the host
 //                                      port's rate from <ms> on (host C4 78 56 0D)
 //   <ms> host-break                    a line break from the host (a zero character with
@@ -117,6 +121,61 @@ void apply_steps(const std::string& args) {
   track_set_dcc_speed_steps(address, steps);
 }
 
+// A time in milliseconds with decimals, rounded to the microsecond, within 0..max ms.
+bool milliseconds(const std::string& w, double max, Time* t) {
+  size_t dot = w.find('.');
+  std::string whole = w.substr(0, dot), frac = dot == std::string::npos ? "" : w.substr(dot + 1);
+  if (whole.empty() || whole.size() > 6 || whole.find_first_not_of("0123456789") != std::string::npos ||
+      (dot != std::string::npos && (frac.empty() || frac.find_first_not_of("0123456789") != std::string::npos)))
+    return false;
+  double ms = std::strtod(w.c_str(), nullptr);
+  if (ms > max) return false;
+  *t = static_cast<Time>(ms * 1000.0 + 0.5) * kNsPerUs;
+  return true;
+}
+
+struct ProgArgs {
+  std::string what;  // circuit, decoder, ack
+  bool on = false;
+  Time delay = 0, length = 0;
+};
+
+// "circuit on|off", "decoder on|off", "ack <delay-ms> <length-ms>"
+std::string parse_prog(const std::string& args, ProgArgs* p) {
+  std::istringstream in(args);
+  std::string a, b, extra;
+  in >> p->what;
+  if (p->what == "circuit" || p->what == "decoder") {
+    if (!(in >> a) || (in >> extra)) return "prog " + p->what + " on|off is expected";
+    if (!on_off(a, &p->on)) return "'" + a + "': on or off is expected";
+    return std::string();
+  }
+  if (p->what == "ack") {
+    if (!(in >> a >> b) || (in >> extra)) return "prog ack <delay-ms> <length-ms> is expected";
+    if (!milliseconds(a, 1000, &p->delay)) return "'" + a + "': a delay of 0..1000 ms is expected";
+    if (!milliseconds(b, 100, &p->length)) return "'" + b + "': a length of 0..100 ms is expected";
+    return std::string();
+  }
+  return "prog circuit|decoder on|off or prog ack <delay-ms> <length-ms> is expected";
+}
+
+std::string check_prog(const std::string& args) {
+  ProgArgs p;
+  return parse_prog(args, &p);
+}
+
+void apply_prog(const std::string& args) {
+  ProgArgs p;
+  parse_prog(args, &p);
+  if (p.what == "circuit")
+    track_set_ack_circuit(p.on);
+  else if (p.what == "decoder")
+    track_set_prog_decoder(p.on);
+  else
+    track_set_ack_timing(p.delay, p.length);
+  com_sync();
+}
+
 Uart* host_port() {
   const char* names[4] = {"SPX_COM1", "SPX_COM2", "SPX_COM3", "SPX_COM4"};
   for (int i = 0; i < 4; ++i) {
@@ -183,6 +242,7 @@ void script_verbs_reset() {
   script_add_verb(ScriptVerb{"s88", check_s88, apply_s88});
   script_add_verb(ScriptVerb{"short", check_short, apply_short});
   script_add_verb(ScriptVerb{"steps", check_steps, apply_steps});
+  script_add_verb(ScriptVerb{"prog", check_prog, apply_prog});
   script_add_verb(ScriptVerb{"host", check_host, apply_host});
   script_add_verb(ScriptVerb{"host-break", check_host_break, apply_host_break});
   g_stop_at = 0;

@@ -45,6 +45,9 @@ const Command kCommands[] = {
     {"button", "<n> <b> on|off", "button b (1 or 2) of joystick n pressed or not"},
     {"steps", "<address> [14|28]", "speed-step mode of the DCC decoder at an address"},
     {"cv", "<n> [<value>|none]", "CV n (1..1024) of the programming-track decoder"},
+    {"prog", "", "programming track: circuit, decoder, acknowledge, power"},
+    {"prog", "circuit|decoder on|off", "acknowledge circuit fitted, decoder there"},
+    {"prog", "ack <delay-ms> <length-ms>", "the decoder's acknowledge (0..1000, 0..100 ms)"},
     {"screen", "[FILE]", "screen text; to FILE with the attribute maps"},
     {"help", "", "this text"},
 };
@@ -115,7 +118,7 @@ void attach() {
   for (const char* com : {"SPX_COM1", "SPX_COM2", "SPX_COM3", "SPX_COM4"}) set_env(com, "none");
   set_env("SPX_PACE", "free");
   set_env("SPX_SCREEN", "headless");
-  for (const char* off : {"SPX_SCRIPT", "SPX_SCREEN_DUMP", "SPX_TRACE", "SPX_STOP_AFTER"})
+  for (const char* off : {"SPX_SCRIPT", "SPX_SCREEN_DUMP", "SPX_TRACE", "SPX_STOP_AFTER", "SPX_TRACK_LOG"})
     unsetenv(off);
   pc::init();
 }
@@ -231,6 +234,18 @@ void show_track() {
                    static_cast<int>(sizeof m->dcc_accessory));
   show_accessories("Motorola", m->motorola_accessory, m->motorola_accessory_seen,
                    static_cast<int>(sizeof m->motorola_accessory));
+
+  uint32_t writes = m->cv_writes_count > pc::kCvWritesMax ? pc::kCvWritesMax : m->cv_writes_count;
+  if (writes == 0) {
+    std::printf("DCC CVs written on the main: none\n");
+    return;
+  }
+  std::printf("DCC CVs written on the main:\n  decoder     address    CV  value\n");
+  for (uint32_t i = 0; i < writes; ++i) {
+    const pc::TrackCvWrite& w = m->cv_writes[i];
+    std::printf("  %-10s  %7d  %4d  %5d\n", w.kind == pc::kCvWriteAccessory ? "accessory" : "locomotive",
+                w.address, w.cv, w.value);
+  }
 }
 
 // ---- S88 ----
@@ -307,6 +322,33 @@ void cv(const std::vector<std::string>& w) {
     std::printf("CV %d = %d\n", n, m->cv[n]);
 }
 
+// ---- the programming track ----
+
+// Milliseconds from microseconds, without trailing zeros.
+std::string ms_text(uint32_t us) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%u.%03u", us / 1000, us % 1000);
+  std::string t = buf;
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
+
+void show_prog() {
+  const pc::Machine* m = pc::machine();
+  std::printf("acknowledge circuit: %s\n", m->ack_circuit ? "on" : "off");
+  std::printf("decoder on the programming track: %s\n", m->prog_decoder ? "on" : "off");
+  std::printf("acknowledge: %s ms after the end bit, %s ms long\n", ms_text(m->ack_delay_us).c_str(),
+              ms_text(m->ack_length_us).c_str());
+  bool powered = false;
+  for (int com = 1; com <= 4; ++com)
+    if ((m->booster_lines[com - 1] & 3) == 3) {
+      powered = true;
+      std::printf("programming track: powered by COM%d\n", com);
+    }
+  if (!powered) std::printf("programming track: not powered\n");
+}
+
 // ---- the screen ----
 
 void screen(const std::vector<std::string>& w) {
@@ -350,6 +392,13 @@ int main(int argc, char** argv) {
     attach();
     script_input("button", join(w, 1));
     std::printf("joystick %s button %s %s\n", w[1].c_str(), w[2].c_str(), w[3].c_str());
+  } else if (c == "prog" && n == 1) {
+    attach();
+    show_prog();
+  } else if (c == "prog" && n >= 3) {
+    attach();
+    script_input("prog", join(w, 1));
+    show_prog();
   } else if (c == "steps" && (n == 2 || n == 3)) {
     steps(w);
   } else if (c == "cv" && (n == 2 || n == 3)) {

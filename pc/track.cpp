@@ -67,7 +67,8 @@ class TrackPort : public UartBackend {
   void transmit(Uart&, uint8_t byte, const UartFrame& f, Time start) override;
   void modem_control(Uart& u, bool dtr, bool rts, Time t) override;
   void line_break(Uart& u, bool on, Time t) override;
-  uint8_t modem_inputs() override { return 0; }  // booster off: no short-circuit report
+  // booster off: no short-circuit report; RI from the acknowledge circuit
+  uint8_t modem_inputs() override { return cv_.ri(now()) ? MSR_RI : 0; }
   void sync(Uart& u, Time t) override;
   void close(Uart& u) override;
 
@@ -78,7 +79,7 @@ class TrackPort : public UartBackend {
   void flush(Time t);
   void emit(Time t, bool mark);
   void run(const TrackRun& r);
-  void update_dsr(Uart& u);
+  void update_modem_inputs(Uart& u, Time t);
 
   void dcc_pair(const TrackRun& m, const TrackRun& s);
   void dcc_bit(int bit, Time start, Time end);
@@ -88,7 +89,7 @@ class TrackPort : public UartBackend {
   int com_;
   bool dtr_ = false;
   bool rts_ = false;
-  bool dsr_ = false;
+  Time ri_seen_ = 0;  // RI was brought up to this time
 
   // the line
   std::deque<Edge> edges_;  // of characters sent, not yet reached by the clock
@@ -110,6 +111,7 @@ class TrackPort : public UartBackend {
   uint8_t cur_ = 0;
 
   MotorolaReceiver mot_;
+  CvDecoders cv_;
 };
 
 void TrackPort::transmit(Uart&, uint8_t byte, const UartFrame& f, Time start) {
@@ -155,7 +157,8 @@ void TrackPort::modem_control(Uart& u, bool dtr, bool rts, Time t) {
   dtr_ = dtr;
   rts_ = rts;
   machine()->booster_lines[com_ - 1] = static_cast<uint8_t>((dtr ? 1 : 0) | (rts ? 2 : 0));
-  update_dsr(u);
+  cv_.power(TrackPower{dtr_, rts_});
+  update_modem_inputs(u, t);
 }
 
 void TrackPort::line_break(Uart&, bool on, Time t) {
@@ -167,7 +170,7 @@ void TrackPort::line_break(Uart&, bool on, Time t) {
 void TrackPort::sync(Uart& u, Time t) {
   flush(t);
   mot_.idle(level_, level_since_, t);
-  update_dsr(u);
+  update_modem_inputs(u, t);
 }
 
 void TrackPort::close(Uart&) {
@@ -176,13 +179,21 @@ void TrackPort::close(Uart&) {
   mot_.finish();
 }
 
-// The booster reports a short circuit on DSR only while it is on.
-void TrackPort::update_dsr(Uart& u) {
-  bool dsr = dtr_ && machine()->short_circuit;
-  if (dsr == dsr_) return;
-  dsr_ = dsr;
-  uint8_t lines = static_cast<uint8_t>((u.msr & MSR_LINES & ~MSR_DSR) | (dsr ? MSR_DSR : 0));
-  uart_set_modem_inputs(u, lines);
+// The booster reports a short circuit on DSR only while it is on; the acknowledge circuit
+// drives RI.
+void TrackPort::update_modem_inputs(Uart& u, Time t) {
+  uint8_t lines = u.msr & MSR_LINES;
+  uint8_t dsr = dtr_ && machine()->short_circuit ? MSR_DSR : 0;
+  if ((lines & MSR_DSR) != dsr) {
+    lines = static_cast<uint8_t>((lines & ~MSR_DSR) | dsr);
+    uart_set_modem_inputs(u, lines, t);
+  }
+  uint8_t ri = cv_.ri(t) ? MSR_RI : 0;
+  if ((lines & MSR_RI) != ri) {
+    // logged when the pulse began or ended, though the port may only be looked at later
+    uart_set_modem_inputs(u, static_cast<uint8_t>((lines & ~MSR_RI) | ri), cv_.ri_edge(ri_seen_, t));
+  }
+  ri_seen_ = t;
 }
 
 void TrackPort::run(const TrackRun& r) {
@@ -270,9 +281,15 @@ void dcc_decode(TrackPacket& p, bool apply) {
   const int n = static_cast<int>(b.size()) - 1;  // without the XOR byte
   Machine* m = machine();
   int a0 = b[0];
+  int kind = 0, cv_address = 0, cv = 0, value = 0;
+  if (dcc_cv_write(b, &kind, &cv_address, &cv, &value)) {
+    p.address = cv_address;  // taken by CvDecoders on its second copy
+    return;
+  }
   if (a0 >= 0x80 && a0 <= 0xBF) {
-    // basic accessory: 10AAAAAA 1AAACDDD, the high address bits inverted
-    if (n < 2 || !(b[1] & 0x80)) return;
+    // basic accessory: 10AAAAAA 1AAACDDD, the high address bits inverted; a longer packet
+    // is no switching command
+    if (n != 2 || !(b[1] & 0x80)) return;
     int decoder = (a0 & 0x3F) | (((~b[1] >> 4) & 0x07) << 6);
     p.address = decoder;
     if (decoder < 1 || !apply) return;
@@ -346,6 +363,7 @@ void TrackPort::dcc_end(Time end) {
   } else {
     // off the main track nobody acts on it, but it still says whom it was for
     dcc_decode(pkt_, pkt_.powered && !pkt_.programming);
+    cv_.packet(pkt_, TrackPower{dtr_, rts_});
   }
   track_record(pkt_);
 }

@@ -96,6 +96,22 @@ void track_set_dcc_speed_steps(int address, int steps);
 // its repeat in the window is recorded with a violation.
 void track_set_motorola_pause(int bit_us, Time min, Time max);
 
+// The decoder on the programming track and the acknowledge circuit (track_prog.cpp), set in
+// the machine file (a fresh machine: both there, 1 ms and 6 ms, a decoder at address 3).
+// The decoder is powered only while DTR and RTS are both on; it answers direct-mode
+// service-mode packets as the decoder comment of track_prog.cpp says, with its CVs in
+// Machine::cv. The circuit holds RI (MSR bit 6) of every track port active at rest, whatever
+// MCR holds, and inactive during an acknowledge: `length` from `delay` after the end bit of
+// the packet answered. Without a circuit RI is always inactive.
+void track_set_ack_circuit(bool fitted);
+void track_set_prog_decoder(bool on);
+void track_set_ack_timing(Time delay, Time length);
+
+// Programming on the main: the decoders on the powered main track take 1110 11VV, CV, data
+// after a locomotive address or after a basic accessory decoder's 10AAAAAA 1AAA0000 on the
+// second identical packet in a row (the next valid packet on the line), once per row, into
+// Machine::cv_writes (see machine.h).
+
 // The booster of a track port.
 bool booster_powered(int com);
 bool booster_programming(int com);

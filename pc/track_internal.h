@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "pc/track.h"
 #include "pc/uart.h"
@@ -32,6 +33,43 @@ struct TrackPower {
 // number; track_packet_at() finds a packet by that number while it is still in the list.
 uint64_t track_record(const TrackPacket& p);
 TrackPacket* track_packet_at(uint64_t seq);
+
+// The layout as a fresh machine has it: the decoder on the programming track with its CVs,
+// the acknowledge circuit fitted.
+struct Machine;
+void track_fresh_layout(Machine* m);
+
+// The decoders of one line that take CV writes (track_prog.cpp): the decoder on the
+// programming track in service mode, with its acknowledge, and the main track's decoders
+// taking writes on the main. Both act on the second of two identical packets in a row, once
+// per row.
+class CvDecoders {
+ public:
+  // A valid DCC packet, as it ended (its power is the booster's when it began).
+  void packet(const TrackPacket& p, TrackPower now);
+  // The booster changed: a decoder that loses its power leaves service mode and stops
+  // acknowledging.
+  void power(TrackPower now);
+  // RI as the acknowledge circuit drives it at time t.
+  bool ri(Time t) const;
+  // When RI last changed by the acknowledge, if that was after `after` (and by t); else t.
+  Time ri_edge(Time after, Time t) const;
+
+ private:
+  void service_mode(const TrackPacket& p, bool second);
+  void acknowledge(Time end_bit);
+
+  std::vector<uint8_t> last_;  // the packet before, on a powered track; empty: none
+  bool last_prog_ = false;
+  bool answered_ = false;      // the row of identical packets has had its action
+  bool armed_ = false;         // in service mode (a reset came)
+  Time ack_from_ = 0, ack_to_ = 0;
+};
+
+// A programming-on-the-main write, 1110 11VV CV data, to a DCC locomotive address or a basic
+// accessory decoder (10AAAAAA 1AAA0000): kind (kCvWriteLoco/kCvWriteAccessory), address, CV
+// 1..1024, value. False for any other packet. The bytes are a valid packet's, check included.
+bool dcc_cv_write(const std::vector<uint8_t>& b, int* kind, int* address, int* cv, int* value);
 
 // The Motorola receiver of one line.
 class MotorolaReceiver {

@@ -82,8 +82,8 @@ void frame_written(Uart& u, uint16_t reg, const UartFrame& before) {
     log_push(u.frame_log, UartFrameChange{now(), reg, u.tsr_frame, after});
 }
 
-void modem_event(Uart& u, bool output, uint8_t line, bool level) {
-  log_push(u.modem_log, UartModemEvent{now(), output, line, level});
+void modem_event(Uart& u, bool output, uint8_t line, bool level, Time t) {
+  log_push(u.modem_log, UartModemEvent{t, output, line, level});
 }
 
 Time char_time(const Uart& u) {
@@ -316,7 +316,7 @@ void uart_write(Uart& u, uint16_t off, uint8_t v) {
       if (u.trace) trace_mcr(u, u.mcr, t);
       uint8_t changed = old ^ u.mcr;
       for (uint8_t line : {MCR_DTR, MCR_RTS, MCR_OUT2})
-        if (changed & line) modem_event(u, true, line, (u.mcr & line) != 0);
+        if (changed & line) modem_event(u, true, line, (u.mcr & line) != 0, t);
       if ((changed & (MCR_DTR | MCR_RTS)) && u.backend)
         u.backend->modem_control(u, (u.mcr & MCR_DTR) != 0, (u.mcr & MCR_RTS) != 0, t);
       uart_update_irq(u);
@@ -344,7 +344,9 @@ void uart_receive(Uart& u, uint8_t byte, uint8_t lsr_errors) {
   uart_update_irq(u);
 }
 
-void uart_set_modem_inputs(Uart& u, uint8_t lines) {
+void uart_set_modem_inputs(Uart& u, uint8_t lines) { uart_set_modem_inputs(u, lines, now()); }
+
+void uart_set_modem_inputs(Uart& u, uint8_t lines, Time t) {
   lines &= MSR_LINES;
   uint8_t old = u.msr & MSR_LINES;
   uint8_t changed = old ^ lines;
@@ -355,7 +357,7 @@ void uart_set_modem_inputs(Uart& u, uint8_t lines) {
   if (changed & MSR_DCD) deltas |= MSR_DDCD;
   if ((old & MSR_RI) && !(lines & MSR_RI)) deltas |= MSR_TERI;  // trailing edge only
   for (uint8_t line : {MSR_CTS, MSR_DSR, MSR_RI, MSR_DCD})
-    if (changed & line) modem_event(u, false, line, (lines & line) != 0);
+    if (changed & line) modem_event(u, false, line, (lines & line) != 0, t);
   u.msr = static_cast<uint8_t>((u.msr & MSR_DELTAS) | deltas | lines);
   uart_update_irq(u);
 }

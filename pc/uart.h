@@ -211,6 +211,8 @@ void uart_rx_enqueue(Uart& u, uint8_t byte, uint8_t lsr_errors, Time t);
 size_t uart_rx_pending(const Uart& u);
 void uart_receive(Uart& u, uint8_t byte, uint8_t lsr_errors);
 void uart_set_modem_inputs(Uart& u, uint8_t lines);
+// The same for a change the backend knows happened at t (no later than now), for the log.
+void uart_set_modem_inputs(Uart& u, uint8_t lines, Time t);
 
 // The one place that recomputes IIR and the interrupt output; every change calls it.
 void uart_update_irq(Uart& u);

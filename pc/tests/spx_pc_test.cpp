@@ -137,7 +137,7 @@ std::vector<std::string> entries(const std::string& dir) {
 
 using MachinePtr = std::unique_ptr<pc::Machine>;
 
-// A machine as pc makes it (header, blank screen, no CVs), taken from the test's own.
+// A machine as pc makes it (header, blank screen, the fresh layout), taken from the test's own.
 MachinePtr copy_of_test_machine() {
   MachinePtr m = std::make_unique<pc::Machine>();
   std::memcpy(m.get(), pc::machine(), sizeof(pc::Machine));
@@ -179,6 +179,12 @@ std::vector<std::string> hostile_settings() {
           "SPX_TRACE=trace.txt", "SPX_SCREEN_DUMP=dump.txt", "SPX_S88_MODULES=31",
           "SPX_S88_MODULES2=0", "SPX_PACE=realtime",   "SPX_STOP_AFTER=1"};
 }
+
+const char* const kProgFresh =
+    "acknowledge circuit: on\n"
+    "decoder on the programming track: on\n"
+    "acknowledge: 1 ms after the end bit, 6 ms long\n"
+    "programming track: not powered\n";
 
 TEST(SpxPc, NoMachineInThisDirectoryAndNoneIsMade) {
   std::string dir = fresh_dir("none");
@@ -269,6 +275,29 @@ TEST(SpxPc, CommandsChangeOnlyTheirOwnState) {
       {"cv 1 0", "CV 1 = 0\n", [](pc::Machine& m) { m.cv[1] = 0; }},
       {"cv 1024 none", "CV 1024: none\n", [](pc::Machine& m) { m.cv[1024] = -1; }},
       {"cv 8", "CV 8 = 145\n", none},
+      {"cv 29", "CV 29 = 6\n", none},  // as a fresh machine has it
+      {"prog", kProgFresh, none},
+      {"prog circuit off", nullptr, [](pc::Machine& m) { m.ack_circuit = 0; }},
+      {"prog decoder off", nullptr, [](pc::Machine& m) { m.prog_decoder = 0; }},
+      {"prog ack 2.5 0.125",
+       "acknowledge circuit: on\n"
+       "decoder on the programming track: on\n"
+       "acknowledge: 2.5 ms after the end bit, 0.125 ms long\n"
+       "programming track: not powered\n",
+       [](pc::Machine& m) {
+         m.ack_delay_us = 2500;
+         m.ack_length_us = 125;
+       }},
+      {"prog ack 1000 100", nullptr,
+       [](pc::Machine& m) {
+         m.ack_delay_us = 1000000;
+         m.ack_length_us = 100000;
+       }},
+      {"prog ack 0 0", nullptr,
+       [](pc::Machine& m) {
+         m.ack_delay_us = 0;
+         m.ack_length_us = 0;
+       }},
       {"cv 9", "CV 9: none\n", none},
       {"track", nullptr, none},
       {"s88", nullptr, none},
@@ -324,6 +353,15 @@ TEST(SpxPc, BadArgumentsGiveTheUsageAndChangeNothing) {
       {"cv x", "a CV number 1..1024 is expected"},
       {"cv 1 256", "a value 0..255 or none is expected"},
       {"cv 1 -1", "a value 0..255 or none is expected"},
+      {"prog circuit", "wrong number of arguments"},
+      {"prog circuit maybe", "on or off is expected"},
+      {"prog decoder on off", "prog decoder on|off is expected"},
+      {"prog power on", "prog circuit|decoder on|off or prog ack"},
+      {"prog ack 1001 6", "a delay of 0..1000 ms is expected"},
+      {"prog ack 1 100.5", "a length of 0..100 ms is expected"},
+      {"prog ack 1. 6", "a delay of 0..1000 ms is expected"},
+      {"prog ack 1 -6", "a length of 0..100 ms is expected"},
+      {"prog ack 1", "prog ack <delay-ms> <length-ms> is expected"},
       {"screen a b", "wrong number of arguments"},
   };
   std::string dir = fresh_dir("bad");
@@ -383,6 +421,10 @@ TEST(SpxPc, ShowsTheDecodedTrack) {
       {0x82, 0xF9},        // accessory output 5 to 1, coil on
       {0x82, 0xFA},        // accessory output 6 to 0, coil on
       {0x83, 0xF0},        // accessory output 9 to 0, coil off
+      {0x03, 0xEC, 0x02, 0x0A},        // CV writes on the main, each taken on its second copy:
+      {0x03, 0xEC, 0x02, 0x0A},        // locomotive 3, CV 3 := 10
+      {0x81, 0xF0, 0xEE, 0x00, 0x07},  // accessory decoder 1, CV 513 := 7
+      {0x81, 0xF0, 0xEE, 0x00, 0x07},
   };
   for (const Bytes& b : packets) {
     send(dcc_chars(dcc_bits(with_xor(b), 17)));
@@ -405,7 +447,7 @@ TEST(SpxPc, ShowsTheDecodedTrack) {
   EXPECT_EQ(r.out,
             "booster on COM1: on, main track\n"
             "booster: short circuit on\n"
-            "packets: 8 valid, 0 malformed\n"
+            "packets: 12 valid, 0 malformed\n"
             "DCC locomotives:\n"
             "  address  steps  direction  speed           packets  functions\n"
             "        3     28  forward    step 28               2  F0 F1\n"
@@ -427,7 +469,28 @@ TEST(SpxPc, ShowsTheDecodedTrack) {
             "Motorola accessory outputs:\n"
             "  output  position  coil\n"
             "      13         1  off\n"
-            "      14         0  off\n");
+            "      14         0  off\n"
+            "DCC CVs written on the main:\n"
+            "  decoder     address    CV  value\n"
+            "  locomotive        3     3     10\n"
+            "  accessory         1   513      7\n");
+}
+
+TEST(SpxPc, ShowsTheProgrammingTrack) {
+  std::string dir = fresh_dir("prog");
+  MachinePtr m = running_layout();
+  m->booster_lines[1] = 3;  // COM2: booster on, programming track
+  m->ack_circuit = 0;
+  m->ack_delay_us = 1;
+  m->ack_length_us = 12345;
+  write_machine(dir + "/" + kMachineName, *m);
+  Ran r = tool(dir, {"prog"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "acknowledge circuit: off\n"
+            "decoder on the programming track: on\n"
+            "acknowledge: 0.001 ms after the end bit, 12.345 ms long\n"
+            "programming track: powered by COM2\n");
 }
 
 // The screen a real program left: as text, and to a file exactly as the program's own dump.
