@@ -1,5 +1,6 @@
 // Virtual clock, pacing, entry points, the port bus, the BIOS data area and the machine file.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "pc/devices.h"
 #include "pc/dos.h"
+#include "pc/dosfile.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/pic.h"
@@ -96,10 +98,23 @@ Machine* anonymous_machine() {
   return anon;
 }
 
+// Every program holds its machine file locked (shared) while it runs, so that a program that
+// starts knows whether it is alone in the directory: then what a killed program left (the
+// temporary files of a save) is cleared, and `make run` refuses a directory that is in use.
+// The lock goes with the process, however it ends.
+int g_machine_fd = -1;
+
+void hold_machine(int fd) {
+  bool alone = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  flock(fd, LOCK_SH);
+  g_machine_fd = fd;
+  if (alone) dosfile_remove_stale_saves();
+}
+
 // The machine file is created on first use and then only mapped. Writes go straight to the
 // shared mapping, so a program that dies leaves the state of its last write.
 Machine* map_machine_file(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) fatal("cannot open the machine file " + path + ": " + std::strerror(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0) fatal("cannot read the machine file " + path);
@@ -108,8 +123,8 @@ Machine* map_machine_file(const std::string& path) {
     fatal("machine file " + path + " has another size than this build's; delete it to start anew");
   if (fresh && ftruncate(fd, sizeof(Machine)) != 0) fatal("cannot size the machine file " + path);
   void* p = mmap(nullptr, sizeof(Machine), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
   if (p == MAP_FAILED) fatal("cannot map the machine file " + path);
+  hold_machine(fd);
   Machine* m = static_cast<Machine*>(p);
   // a program that died between sizing the file and writing its header left only zeros
   if (m->magic == 0 && m->version == 0 && m->size == 0) fresh = true;

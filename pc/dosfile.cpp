@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -28,6 +29,9 @@ bool g_missing = false;  // the last dos_open_read found no file of the name
 pc::DosFault g_fault = pc::DosFault::none;
 
 constexpr char kCtrlZ = 0x1A;
+// The temporary file of a save: mkstemp puts six letters or digits in place of the X's.
+constexpr char kSaveTemplate[] = ".~spx-save-XXXXXX";
+constexpr size_t kSavePrefix = sizeof kSaveTemplate - 1 - 6;
 
 void set_error(const char* name, const char* why) {
   g_error = std::string(name ? name : "") + ": " + why;
@@ -235,7 +239,8 @@ int dos_commit(DosFile* f) {
     mode = st.st_mode & 07777;
   }
 
-  char tmp[] = ".~spx-save-XXXXXX";
+  char tmp[sizeof kSaveTemplate];
+  std::memcpy(tmp, kSaveTemplate, sizeof tmp);
   int fd = ::mkstemp(tmp);
   if (fd < 0) {
     set_errno_error(name.c_str());
@@ -281,5 +286,21 @@ const char* dos_error() { return g_error.c_str(); }
 namespace pc {
 
 void dosfile_fault(DosFault fault) { g_fault = fault; }
+
+void dosfile_remove_stale_saves() {
+  DIR* d = ::opendir(".");
+  if (!d) return;
+  while (struct dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (std::strlen(n) != kSavePrefix + 6 || std::strncmp(n, kSaveTemplate, kSavePrefix) != 0)
+      continue;
+    bool form = true;
+    for (size_t i = kSavePrefix; i < kSavePrefix + 6; i++)
+      if (!std::isalnum(static_cast<unsigned char>(n[i]))) form = false;
+    struct stat st;
+    if (form && ::lstat(n, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(n);
+  }
+  ::closedir(d);
+}
 
 }  // namespace pc

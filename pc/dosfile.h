@@ -64,4 +64,9 @@ namespace pc {
 enum class DosFault { none, write, rename };
 void dosfile_fault(DosFault fault);
 
+// Removes the temporary files of saves that a killed program left in the working directory
+// (".~spx-save-" and six letters or digits, plain files only). Called at the start of a
+// program that is alone in the directory (pc/core.cpp), so no save is running.
+void dosfile_remove_stale_saves();
+
 }  // namespace pc

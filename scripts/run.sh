@@ -18,6 +18,11 @@ if [ -d "$rundir" ] && [ -n "$(ls -A -- "$rundir")" ] &&
   echo "run.sh: '$rundir' is not a run directory of Spoorvex: not emptied" >&2
   exit 2
 fi
+# every program of a run holds the machine file of its directory locked while it runs
+if [ -e "$rundir/.spoorvex-pc" ] && ! flock -n -x "$rundir/.spoorvex-pc" true 2>/dev/null; then
+  echo "run.sh: a program of an earlier run still runs in '$rundir': end it first" >&2
+  exit 2
+fi
 rm -rf -- "$rundir"
 mkdir -p "$rundir"
 cd "$rundir"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -134,6 +138,44 @@ TEST_F(DosFileTest, FailedSaveLeavesTheOldFile) {
   struct stat st;
   ASSERT_EQ(stat("spoorvex.dbf", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A program that starts alone in its directory removes what a killed save left (only files
+// of that exact form); while another program of the directory lives (holding the machine
+// file), nothing is removed.
+TEST_F(DosFileTest, AProgramStartingAloneRemovesTheTemporaryFilesOfKilledSaves) {
+  auto start_program = [] {
+    char prog[] = SPX_CONSOLE_CHECK;
+    char a1[] = "--for", a2[] = "0";
+    char* argv[] = {prog, a1, a2, nullptr};
+    char e1[] = "SPX_SCREEN=headless", e2[] = "SPX_PACE=free";
+    char* envp[] = {e1, e2, nullptr};
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, prog, nullptr, nullptr, argv, envp) != 0) return -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::vector<std::string> stale = {".~spx-save-a1B2c3", ".~spx-save-XXXXXX"};
+  const std::vector<std::string> kept = {".~spx-save-a1B2c", ".~spx-save-a1B2c34",
+                                         ".~spx-save-a1B2.3", "x.~spx-save-a1B2c3"};
+  for (const std::string& n : stale) put(n.c_str(), "half a save");
+  for (const std::string& n : kept) put(n.c_str(), "someone's");
+  std::filesystem::create_directory(".~spx-save-dir123");
+  std::filesystem::create_symlink("spoorvex.dbf", ".~spx-save-link12");
+
+  int other = open(".spoorvex-pc", O_RDWR | O_CREAT, 0600);  // another program lives here
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_SH), 0);
+  ASSERT_EQ(start_program(), 0);
+  for (const std::string& n : stale) EXPECT_TRUE(std::filesystem::exists(n)) << n;
+  close(other);
+
+  ASSERT_EQ(start_program(), 0);
+  for (const std::string& n : stale) EXPECT_FALSE(std::filesystem::exists(n)) << n;
+  for (const std::string& n : kept) EXPECT_EQ(get(n.c_str()), "someone's") << n;
+  EXPECT_TRUE(std::filesystem::is_directory(".~spx-save-dir123"));
+  EXPECT_TRUE(std::filesystem::is_symlink(".~spx-save-link12"));
 }
 
 }  // namespace
