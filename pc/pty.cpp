@@ -2,6 +2,7 @@
 #include "pc/pty.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +22,8 @@ std::string g_slave[4];
 
 class PtyBackend : public UartBackend {
  public:
-  explicit PtyBackend(int com) : com_(com), link_("COM" + std::to_string(com)) {
+  explicit PtyBackend(int com)
+      : com_(com), link_("COM" + std::to_string(com)), lock_("." + link_ + ".lock") {
     std::string what = "SPX_COM" + std::to_string(com) + "=pty: ";
     // close-on-exec, like every descriptor of ours: a companion the runner starts must not
     // hold this port's pseudo-terminal
@@ -79,21 +81,56 @@ class PtyBackend : public UartBackend {
   static constexpr Time kReadSliceNs = 500 * kNsPerUs;
   Time next_read_ = 0;
 
-  // A link left by a program that died leads nowhere (its pseudo-terminal went with it) and is
-  // replaced. A link to a live pseudo-terminal belongs to a program that runs: the main
-  // program while it waits for a companion that it started, which must not take the host's
-  // port away; this port then has no link. Anything else of that name is not ours.
+  // The link is owned through its lock file beside it (.COMn.lock), which the program that
+  // made the link holds locked while it runs. A locked one belongs to a program that runs:
+  // the main program while it waits for a companion that it started, which must not take the
+  // host's port away; this port then has no link. Any other link of that name was left by a
+  // program that died (its pseudo-terminal number may since serve someone else's terminal)
+  // and is replaced. Anything else of that name is not ours.
   void make_link(const std::string& what) {
+    if (!take_lock(what)) return;  // in use
     struct stat st {};
     if (lstat(link_.c_str(), &st) == 0) {
-      if (!S_ISLNK(st.st_mode)) fatal(what + link_ + " exists and is not a link; remove it");
-      struct stat target {};
-      if (stat(link_.c_str(), &target) == 0) return;  // in use
+      if (!S_ISLNK(st.st_mode)) {
+        drop_lock();
+        fatal(what + link_ + " exists and is not a link; remove it");
+      }
       ::unlink(link_.c_str());
     }
-    if (symlink(slave_path_.c_str(), link_.c_str()) != 0)
+    if (symlink(slave_path_.c_str(), link_.c_str()) != 0) {
+      drop_lock();
       fatal(what + "cannot make the link " + link_ + ": " + std::strerror(errno));
+    }
     linked_ = true;
+  }
+
+  // False when a live program holds the lock. A lock file that its owner removed while this
+  // one waited for it is taken anew.
+  bool take_lock(const std::string& what) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      int fd = ::open(lock_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) fatal(what + "cannot open the lock " + lock_ + ": " + std::strerror(errno));
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+      }
+      struct stat held {}, named {};
+      if (fstat(fd, &held) == 0 && stat(lock_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+          held.st_dev == named.st_dev) {
+        lock_fd_ = fd;
+        return true;
+      }
+      ::close(fd);
+    }
+    return false;
+  }
+
+  // Removed while still held, so no other program takes a lock that is going away.
+  void drop_lock() {
+    if (lock_fd_ < 0) return;
+    ::unlink(lock_.c_str());
+    ::close(lock_fd_);
+    lock_fd_ = -1;
   }
 
   // What a host has not read yet goes with the pseudo-terminal when the master closes, so
@@ -115,6 +152,7 @@ class PtyBackend : public UartBackend {
       }
       linked_ = false;
     }
+    drop_lock();
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
     slave_ = master_ = -1;
@@ -123,6 +161,8 @@ class PtyBackend : public UartBackend {
 
   int com_;
   std::string link_;
+  std::string lock_;
+  int lock_fd_ = -1;
   std::string slave_path_;
   int master_ = -1;
   int slave_ = -1;

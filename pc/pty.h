@@ -1,12 +1,14 @@
 // The `pty` backend: a pseudo-terminal behind a COM port, for a host program on this machine.
 //
 // At open the backend makes the link COMn in the working directory pointing at the slave
-// (mode 0600: no other user reads it) and removes it at close. A link that still leads to a
-// live pseudo-terminal is left alone (the program that made it still runs: a companion
-// program started by the main program does not take the host's port); a link that leads
-// nowhere is replaced. It keeps a slave descriptor of
-// its own open, so a host may close and reopen the port (hosts do, while they detect the
-// rate) without the master failing; the slave is raw, so nothing is echoed or translated.
+// (mode 0600: no other user reads it) and removes it at close. The link is owned: the
+// program that made it holds the lock file .COMn.lock beside it locked while it runs. A link
+// whose lock is held is left alone (its program still runs: a companion program started by
+// the main program does not take the host's port); any other is stale and replaced, also
+// when its pseudo-terminal number now serves another program's terminal. It keeps a slave
+// descriptor of its own open, so a host may close and reopen the port (hosts do, while they
+// detect the rate) without the master failing; the slave is raw, so nothing is echoed or
+// translated.
 // The UART's rate and frame are applied to the slave's termios, so a host reading its
 // settings sees them. A pty carries no breaks, framing or parity errors and no modem lines:
 // CTS, DSR and DCD are held on, RI off; DTR and RTS are only logged by the UART. Output while

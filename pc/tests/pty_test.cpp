@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -93,22 +94,39 @@ TEST_F(Pty, TheLinkLeadsAHostToAPrivateRawSlave) {
   EXPECT_FALSE(fs::exists(fs::symlink_status("COM2")));
 }
 
-TEST_F(Pty, ALiveLinkIsLeftAloneADeadOneReplaced) {
-  std::string first = pc::pty_slave_path(2);
-  // a second program of this directory (a companion) starts while the first one runs
+TEST_F(Pty, ALinkOfALiveProgramIsLeftAlone) {
+  pc::reset_for_test("SPX_COM2=none");
+  // the main program holds its link while a companion that it started opens the ports
   int other = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(other, 0);
-  fs::remove("COM2");
+  int lock = ::open(".COM2.lock", O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
   fs::create_symlink(ptsname(other), "COM2");
   pc::reset_for_test("SPX_COM2=pty");
   EXPECT_EQ(fs::read_symlink("COM2").string(), std::string(ptsname(other)));
   pc::reset_for_test("SPX_COM2=none");
   EXPECT_EQ(fs::read_symlink("COM2").string(), std::string(ptsname(other)));  // not ours
+  EXPECT_TRUE(fs::exists(".COM2.lock"));
+  ::close(lock);
   ::close(other);
-  fs::remove("COM2");
-  fs::create_symlink(first + "-gone", "COM2");  // left by a program that died
-  pc::reset_for_test("SPX_COM2=pty");
-  EXPECT_EQ(fs::read_symlink("COM2").string(), pc::pty_slave_path(2));
+}
+
+TEST_F(Pty, AStaleLinkIsReplacedAlsoWhenItsTerminalNowServesAnotherProgram) {
+  pc::reset_for_test("SPX_COM2=none");
+  // left by a program that died; its pseudo-terminal number went to someone else's terminal
+  int other = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  for (const std::string& target : {std::string(ptsname(other)), std::string("/dev/pts/gone")}) {
+    SCOPED_TRACE(target);
+    fs::create_symlink(target, "COM2");
+    pc::reset_for_test("SPX_COM2=pty");
+    EXPECT_EQ(fs::read_symlink("COM2").string(), pc::pty_slave_path(2));
+    EXPECT_NE(pc::pty_slave_path(2), std::string(ptsname(other)));
+    pc::reset_for_test("SPX_COM2=none");  // gone with its lock at the end
+    EXPECT_FALSE(fs::exists(fs::symlink_status("COM2")));
+    EXPECT_FALSE(fs::exists(".COM2.lock"));
+  }
+  ::close(other);
 }
 
 // The descriptors of this process that lead to path.
