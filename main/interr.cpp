@@ -50,6 +50,9 @@ constexpr uint8_t LCR_DLAB = 0x80;
 constexpr uint8_t LCR_8N2 = 0x07;
 constexpr uint16_t PIC_CMD = 0x20, PIC_IMR = 0x21;
 constexpr uint8_t PIC_EOI = 0x20;
+// Causes served in one interrupt. A 16450 clears each with one register read; a cause that
+// will not clear (a chip that does not answer as one) must not hold the program for ever.
+constexpr int ISR_CAUSES_MAX = 16;
 
 bool g_open = false;
 int g_vector = 0;        // 0Ch (IRQ4) or 0Bh (IRQ3)
@@ -111,7 +114,7 @@ uint16_t init_Interr(int16_t n, int16_t divisor, int16_t lcr) {
 // cause left pending would keep the line high and the port would never interrupt again.
 void serial_isr() {
   enable();
-  for (;;) {
+  for (int served = 0; served < ISR_CAUSES_MAX; ++served) {
     uint8_t iir = static_cast<uint8_t>(inportb(InterrPort + IIR) & IIR_ID);
     if (iir & IIR_NO_INT) break;
     if (iir == IIR_RLS) {
@@ -162,7 +165,12 @@ int16_t baud_Interr_COM(unsigned rate) {
     cprintf("\n>>> %u is een verkeerde baudrate <<\n", rate);
     return 0;
   }
+  // While DLAB is set the data register is the divisor latch: a handler run then would read
+  // the latch and never see its byte.
+  disable();
   set_divisor(LCR_DLAB, divisor, LCR_8N2);
+  enable();
+  Make_Interr_TXT(divisor, LCR_8N2);  // the text tells the frame the port now runs
   return 1;
 }
 

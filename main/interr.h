@@ -46,8 +46,9 @@ int get_Interr_COM();
 void put_Interr_COM(uint8_t c);
 // The text, then 0Dh and "]".
 void write_Interr_COM(const char* text);
-// Switches the open port to a rate of the table (8N2), after the transmitter has emptied.
-// Returns 1; an unknown rate prints the refusal, leaves the port as it was and returns 0.
+// Switches the open port to a rate of the table (8N2), after the transmitter has emptied, and
+// rebuilds Interr_TXT for it. Returns 1; an unknown rate prints the refusal, leaves the port
+// and the text as they were and returns 0.
 int16_t baud_Interr_COM(unsigned rate);
 // Closes the port (interrupts off, lines dropped, mask and vector restored, 2400 8N1).
 // Does nothing when the port was never opened.

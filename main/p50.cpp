@@ -33,6 +33,14 @@ constexpr long kWaitPollsBeforeRefresh = 2000;
 
 bool g_waiting = false;  // a command's bytes are being read: no nested host poll takes them
 
+// A command whose bytes stop coming is given up: meanwhile nothing but the track is served
+// (no key, no hand controller, no S88 emergency stop), and a host that pauses this long inside
+// a command has lost the conversation anyway.
+constexpr double kCommandTimeoutS = 1.0;
+double g_command_end = 0;  // seconds on the BIOS clock by which the command must be whole
+
+double clock_s() { return static_cast<double>(biosclock()) / CLK_TCK_DOS; }
+
 bool line_event(int entry) { return entry > 255; }
 
 // "Break Detect" at column 33 of row 25, in the colours of the track state.
@@ -135,7 +143,7 @@ int Wait_Cinterface() {
   long polls = 0;
   int entry;
   while ((entry = get_Interr_COM()) < 0) {
-    biosclock();  // an entry point: the handler runs, time passes
+    if (clock_s() > g_command_end) break;  // an entry point: the handler runs, time passes
     if (++polls >= kWaitPollsBeforeRefresh) {
       polls = 0;
       if (ONLINE()) Multi_Protocoll(0);
@@ -148,7 +156,7 @@ int Wait_Cinterface() {
 int16_t Read_Cinterface(int16_t, int16_t n, int16_t* values) {
   for (int i = 0; i < n; ++i) {
     int entry = Wait_Cinterface();
-    if (Interr_Error(entry)) return 1;
+    if (entry < 0 || Interr_Error(entry)) return 1;
     values[i] = static_cast<int16_t>(entry & 0xFF);
   }
   return 0;
@@ -206,6 +214,7 @@ int16_t C_interface() {
     }
   }
   if ((b == 'x' || b == 'X') && IB_prot == 1) IB_prot = 2;
+  g_command_end = clock_s() + kCommandTimeoutS;
   if (IB_prot == 1) return P50(static_cast<int16_t>(b), 0);
   if (IB_prot == 2 || IB_prot == 3) return P50x(static_cast<int16_t>(b));
   return 0;
@@ -231,7 +240,7 @@ int16_t P50(int16_t cmd, int16_t arg) {
   if (two_bytes) {
     if (arg == 0) {
       int entry = Wait_Cinterface();
-      if (Interr_Error(entry)) return 0;
+      if (entry < 0 || Interr_Error(entry)) return 0;
       a = entry & 0xFF;
     }
   } else if (arg != 0) {

@@ -30,9 +30,11 @@ int16_t Interr_Error(int entry);
 // the ring; otherwise arg is the second byte. Returns a changed locomotive's record number.
 int16_t P50(int16_t cmd, int16_t arg);
 // Reads n parameter bytes of a P50X command. Returns 0 when they all came, 1 when a
-// line-status event came instead (values read so far are kept).
+// line-status event came instead or the command's time ran out (values read so far are kept).
 int16_t Read_Cinterface(int16_t cmd, int16_t n, int16_t* values);
-// Waits for the next ring entry; while none comes the track keeps being refreshed.
+// Waits for the next ring entry of the command being read; while none comes the track keeps
+// being refreshed. -1 when the command has not come whole within 1 s of its first byte: the
+// caller abandons it without a reply.
 int Wait_Cinterface();
 
 // Shared by the P50 and P50X commands.

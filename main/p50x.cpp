@@ -86,14 +86,14 @@ int16_t host_turnout(int a) {
 // ---- text commands ----
 
 // The rest of a text command up to its carriage return; a text longer than P50xa is cut.
-// Returns false when a line-status event came instead.
+// Returns false when a line-status event came instead, or no carriage return in time.
 bool read_text(int first) {
   int n = 0;
   int c = first;
   for (;;) {
     if (n < P50XA_SIZE - 1) P50xa[n++] = static_cast<char>(std::toupper(c));
     int entry = Wait_Cinterface();
-    if (Interr_Error(entry)) return false;
+    if (entry < 0 || Interr_Error(entry)) return false;
     c = entry & 0xFF;
     if (c == 0x0D) break;
   }
@@ -149,7 +149,6 @@ void text_baud() {
   std::snprintf(txttmp, sizeof txttmp, "Verander baudrate naar %u Baud", Comm_baud);
   Insert(txttmp);
   baud_Interr_COM(Comm_baud);
-  Make_Interr_TXT(Interr_Divisor(Comm_baud), Comm_LCR);
   IBchar = 0;
   IB_prot = 0;
 }
@@ -501,7 +500,7 @@ int16_t binary_command(int b) {
 int16_t P50x(int16_t b) {
   if (b == 'x' || b == 'X') {
     int entry = Wait_Cinterface();
-    if (Interr_Error(entry)) return 0;
+    if (entry < 0 || Interr_Error(entry)) return 0;
     b = static_cast<int16_t>(entry & 0xFF);
   }
   if (b < 0x80) {

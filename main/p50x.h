@@ -22,7 +22,7 @@ extern int16_t XEvent3;
 // Locomotive addresses whose local change the host has not collected; 0 = free.
 extern int16_t XEvtLok[XEVT_QUEUE];
 struct XEvtTrn_Entry {
-  int16_t address;  // low byte of the turnout address; 0 = free
+  int16_t address;  // the turnout address (the host is sent its low byte); 0 = free
   int16_t state;    // 40h switched on, plus 80h for position 1
 };
 extern XEvtTrn_Entry XEvtTrn[XEVT_QUEUE];

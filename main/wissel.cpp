@@ -75,11 +75,12 @@ void serve_once() {
   Reset_Wissels();
 }
 
+// An entry is taken again only by its own turnout: one above 255 has an address the host sees
+// only by its low byte, so it always takes an entry of its own.
 void queue_host_event(int16_t a, int16_t on, int16_t position) {
-  const int16_t low = static_cast<int16_t>(a & 0xFF);
   for (XEvtTrn_Entry& e : XEvtTrn) {
-    if (e.address == 0 || e.address == low) {
-      e.address = low;
+    if (e.address == 0 || (a <= 255 && e.address == a)) {
+      e.address = a;
       e.state = static_cast<int16_t>((on ? 0x40 : 0) | (position == 1 ? 0x80 : 0));
       XEvent |= 0x20;
       return;

@@ -431,6 +431,21 @@ TEST_F(Host, BaudReplyLeavesAtTheOldRate) {
   EXPECT_EQ(pc::com_uart(2)->divisor, 48);
 }
 
+// A rate change always leaves the port at 8N2, whatever the settings said at start-up.
+TEST_F(Host, TheSettingsTextTellsTheFrameInUse) {
+  Cleanup_Interr();
+  Comm_LCR = 3;
+  init_Interr(2, 12, 3);
+  Make_Interr_TXT(12, 3);
+  EXPECT_STREQ(Interr_TXT, "9600b/8bt/1stb/np\n ");
+  serve(text("xB19200\r"));
+  EXPECT_EQ(pc::com_uart(2)->lcr, 0x07);
+  EXPECT_STREQ(Interr_TXT, "19200b/8bt/2stb/np\n ");
+  spx_test::host_error(2, 0x00, pc::LSR_BI | pc::LSR_FE);  // a break: P50 at 2400
+  serve({});
+  EXPECT_STREQ(Interr_TXT, "2400b/8bt/2stb/np\n ");
+}
+
 TEST_F(Host, AnUnknownTextCommandEndsTheProgram) {
   EXPECT_EXIT(serve(text("xFOO\r")), ::testing::ExitedWithCode(1), "");
 }
@@ -637,6 +652,48 @@ TEST_F(Host, KeysWaitWhileACommandReadsItsParameters) {
   EXPECT_EQ(pc::keys_waiting(), 1);
 }
 
+// The rest of a command that stops short comes 1.5 s later: by then the command was given up
+// without a reply, and the late bytes are commands of their own.
+TEST_F(Host, ACommandNotWholeWithinASecondIsDroppedWithoutReply) {
+  struct Case {
+    const char* what;
+    Bytes first, later, out;
+  };
+  const Case cases[] = {
+      {"a stray text byte (a host shutting down)", {'a'}, text("xV\r"), reply("")},
+      {"XLok stopped after its address", {0x80, 0x03}, {0xA2, 0xA2, 0xA2}, {0x00, 0x00, 0x00}},
+      {"XFunc without its function byte", {0x88, 0x03, 0x00}, {0xA2}, {0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    p50x_host();
+    pc::Uart* u = pc::com_uart(2);
+    for (uint8_t b : c.later) pc::uart_rx_enqueue(*u, b, 0, pc::now() + 1500 * pc::kNsPerMs);
+    serve(c.first);
+    delay(1600);
+    serve({});
+    EXPECT_EQ(replies(), c.out);
+    EXPECT_EQ(loc_of(3), 0);
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(Host, AP50CommandWithoutItsSecondByteIsDropped) {
+  serve(text("xPX0\r"));
+  replies();
+  ASSERT_EQ(IB_prot, 1);
+  pc::Uart* u = pc::com_uart(2);
+  for (uint8_t b : {193, 10, 5}) pc::uart_rx_enqueue(*u, b, 0, pc::now() + 1500 * pc::kNsPerMs);
+  S88bus[0] = 0x8001;
+  serve({10});  // speed 10 for a locomotive whose address does not come
+  delay(1600);
+  serve({});
+  EXPECT_EQ(replies(), (Bytes{0x80, 0x01}));  // 193 is a module read of its own
+  EXPECT_EQ(int(LOC[loc_of(5)].speed), 11);
+}
+
 // ---- events ----
 
 TEST_F(Host, XEventReportsTheEventBitsAndClearsThem) {
@@ -711,6 +768,18 @@ TEST_F(Host, XEvtTrnWith32EntriesSendsThemAllAndEmptiesTheQueue) {
   EXPECT_EQ(replies(), expect);
   serve({0xCA});
   EXPECT_EQ(replies(), Bytes{0x00});
+}
+
+// The host knows a turnout event by the address's low byte only: 257 must neither take the
+// entry of turnout 1 nor have its own entry taken by it.
+TEST_F(Host, ATurnoutAbove255NeverSharesAnEventEntry) {
+  p50x_host();
+  Zet_Wissel(1, 1, 1);    // 40h on, 80h position 1 (a new record is straight)
+  Zet_Wissel(257, 1, 1);
+  Zet_Wissel(257, 0, 1);  // a second event of 257: an entry of its own again
+  Zet_Wissel(1, 0, 1);    // updates turnout 1's entry
+  serve({0xCA});
+  EXPECT_EQ(replies(), (Bytes{0x03, 0x01, 0x80, 0x01, 0xC0, 0x01, 0x80}));
 }
 
 TEST_F(Host, XEvtSenTakesASnapshotFirstThenReportsChangedModules) {

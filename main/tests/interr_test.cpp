@@ -194,6 +194,31 @@ TEST_F(Interr, ARateChangeWaitsUntilTheLastStopBitHasLeft) {
   EXPECT_EQ(rec.tx[5].byte, ']');
 }
 
+// A byte halfway in when the rate goes up is due at once at the new rate: it lands while the
+// divisor latch is open, and the handler must not run until the latch is closed again.
+TEST_F(Interr, AByteLandingDuringARateChangeIsReceivedWhole) {
+  init_Interr(2, 12, 7);
+  host_send(2, {0x41, 0x42});
+  pc::advance(600 * pc::kNsPerUs);  // half of the first character at 9600 baud
+  ASSERT_EQ(baud_Interr_COM(38400), 1);
+  delay(5);
+  EXPECT_EQ(get_Interr_COM(), 0x41);
+  EXPECT_EQ(get_Interr_COM(), 0x42);
+  EXPECT_EQ(get_Interr_COM(), -1);
+}
+
+// A cause the handler cannot clear (here the latch left open by hand) costs it a bounded
+// number of reads; the program goes on.
+TEST_F(Interr, AHandlerWhoseCauseDoesNotClearReturns) {
+  init_Interr(2, 12, 7);
+  uint16_t base = InterrPort;
+  outportb(base + 3, 0x87);
+  host_send(2, {0x41});
+  delay(5);
+  outportb(base + 3, 0x07);
+  EXPECT_LE(ring_count(), 16);
+}
+
 TEST_F(Interr, SettingsTextByDivisorAndLineControl) {
   struct Case {
     int16_t divisor, lcr;

@@ -302,6 +302,36 @@ TEST_F(Scenario, ALineBreakWithTheTrackOnLeavesTheTrackItsSignal) {
   EXPECT_EQ(last_booster_mcr(), "08");
 }
 
+// A host that leaves a command unfinished (a stray 61h as some host programs send when they
+// shut down, an XLok cut off after its address) gets no reply, and the keyboard is served
+// again a second later; the next whole command is answered.
+TEST_F(Scenario, AnUnfinishedHostCommandIsDroppedAndTheKeyboardServedAgain) {
+  Outcome r = run("10000 key Space\n"
+                  "10500 host C4\n"
+                  "11000 host 61\n"
+                  "13000 host 80 03\n"
+                  "15000 key Space\n"  // track off
+                  "16000 host 78 5A 7A 41 31 0D\n" +
+                      quit_at(17000),
+                  {}, {{"SPX_COM2", "pty"}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  std::string sent;
+  for (const std::string& tx : trace_lines("COM2 TX"))
+    sent += static_cast<char>(std::stoi(tx.substr(tx.size() - 2), nullptr, 16));
+  EXPECT_EQ(sent, std::string(1, '\0') + "P50X only mode (P50 is disabled)\r]");
+  // the booster went off at the key, not before it and not only at the end
+  unsigned long long off_us = 0;
+  for (const std::string& m : trace_lines("COM1 MCR")) {
+    unsigned long long us = std::stoull(m);
+    if (us > 10500000 && m.substr(m.size() - 2) == "08") {
+      off_us = us;
+      break;
+    }
+  }
+  EXPECT_GT(off_us, 15000000u);
+  EXPECT_LT(off_us, 15500000u);
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
