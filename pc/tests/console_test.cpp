@@ -204,7 +204,7 @@ TEST(Conio, DumpIsTextThenBackgroundAndForegroundMaps) {
   textattr(0xF1);
   putch(16);
   putch(130);
-  std::string path = ::testing::TempDir() + "/console_dump.txt";
+  std::string path = "console_dump.txt";
   ASSERT_TRUE(pc::write_screen_dump(path));
   std::ifstream in(path);
   std::vector<std::string> lines;

@@ -14,9 +14,9 @@
 namespace {
 
 std::string write_script(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + "/" + name;
-  std::ofstream(path) << text;
-  return path;
+  // the test program's own working directory, never a name shared with another run
+  std::ofstream(name) << text;
+  return name;
 }
 
 TEST(Keyboard, KeyNamesAreBiosKeys) {

@@ -64,7 +64,7 @@ Ran run_in(const std::string& dir, const std::vector<std::string>& argv,
   env.push_back(nullptr);
 
   // the outputs go outside the working directory, which the tests also check for strays
-  std::string base = ::testing::TempDir() + "/spx-pc-run-" + std::to_string(getpid());
+  std::string base = fs::current_path().string() + "/spx-pc-run-" + std::to_string(getpid());
   std::string out_path = base + ".out", err_path = base + ".err";
   Ran r;
   pid_t pid = fork();

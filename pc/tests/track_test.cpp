@@ -293,7 +293,7 @@ TEST(Booster, PowerProgrammingTrackAndShortCircuit) {
 }
 
 TEST(Trace, EveryTrackCharacterAndModemControlWrite) {
-  std::string path = testing::TempDir() + "spx_trace_test.txt";
+  std::string path = "spx_trace_test.txt";
   std::remove(path.c_str());
   pc::reset_for_test(std::string(kPorts) + ";SPX_TRACE=" + path);
   pc::advance(1234567);
