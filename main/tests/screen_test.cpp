@@ -44,6 +44,7 @@ class Screen : public ::testing::Test {
     S88_aantal_sec = 0;
     S88_aantal_2 = 0;
     DRAAI = 0;
+    Drichting = 0;
     DEBUG = 0;
     SPEC = 0;
     DisplayScroll = 1;

@@ -16,6 +16,7 @@
 #include "main/p50.h"
 #include "main/p50x.h"
 #include "main/refresh.h"
+#include "main/screen.h"
 #include "main/spx80g.h"
 #include "main/wissel.h"
 #include "pc/com.h"
@@ -61,6 +62,11 @@ inline void Reset_Track(const std::string& overrides = "") {
   std::memset(Wis_Reset, 0, sizeof Wis_Reset);
   std::memset(Wis_Reset_Delay, 0, sizeof Wis_Reset_Delay);
   DRAAI = 0;
+  Drichting = 0;
+  // the screen as at start: another test may have left the panel off or moved it
+  DisSW = 1;
+  W_line = 23;
+  DR_line = 0;
   std::strcpy(DRAvolgorde, "123456789ABCDEFGHIJKLMNO");
   InitWis = 0;
   trein_loop = 0;
