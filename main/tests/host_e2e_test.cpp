@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,10 @@ using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 const std::string kSpoorvex = std::string(SPX_BIN_DIR) + "/spoorvex";
+
+// Every wait is a generous wall-clock bound: it only ends a test that already failed, so a
+// loaded machine slows a run down but never decides its verdict.
+constexpr int kGenerousMs = 60000;
 
 // The program started in dir; stopped when the test leaves.
 class Program {
@@ -93,7 +98,7 @@ class HostClient {
   bool ok() const { return fd_ >= 0; }
   void send(const Bytes& b) { ASSERT_EQ(::write(fd_, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
   // Exactly n bytes, or what came within ms.
-  Bytes read(size_t n, int ms = 10000) {
+  Bytes read(size_t n, int ms = kGenerousMs) {
     Bytes out;
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (out.size() < n && Clock::now() < end) {
@@ -105,7 +110,7 @@ class HostClient {
     }
     return out;
   }
-  Bytes ask(const Bytes& cmd, size_t n, int ms = 10000) {
+  Bytes ask(const Bytes& cmd, size_t n, int ms = kGenerousMs) {
     send(cmd);
     return read(n, ms);
   }
@@ -121,21 +126,63 @@ Bytes reply(const std::string& s) {
   return b;
 }
 
-TEST(HostEndToEnd, AP50xHostDrivesALocomotiveAndATurnoutReadsS88AndCollectsEvents) {
+// The program started in dir with its machine file mapped, and a host connected to its COM2
+// once the program serves the port, or a failure.
+struct Session {
+  explicit Session(const std::string& pace)
+      : program(dir, {"SPX_SCREEN=headless", "SPX_PACE=" + pace, "SPX_COM1=track",
+                      "SPX_COM2=pty", "SPX_SCREEN_DUMP=end.txt"}) {}
+  ~Session() {
+    if (m) munmap(m, sizeof(pc::Machine));
+  }
+  bool connect() {
+    if (!program.started()) return false;
+    auto until = Clock::now() + std::chrono::milliseconds(kGenerousMs);
+    while (!std::filesystem::is_symlink(dir / "COM2") && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!std::filesystem::is_symlink(dir / "COM2")) return false;
+    int fd = ::open((dir / ".spoorvex-pc").c_str(), O_RDWR);
+    if (fd < 0) return false;
+    void* p = mmap(nullptr, sizeof(pc::Machine), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return false;
+    m = static_cast<pc::Machine*>(p);
+    // The link comes with the machine, before the program opens the port, which drops what
+    // came before, as a UART does: a host starts once the start screen (drawn after the
+    // port was opened) shows, as it would after the command station.
+    while (!shows("S p o o r v e x") && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!shows("S p o o r v e x")) return false;
+    host = std::make_unique<HostClient>((dir / "COM2").string());
+    return host->ok();
+  }
+  bool shows(const std::string& text) const {
+    std::string screen;
+    for (uint16_t cell : m->video) screen += static_cast<char>(cell & 0xFF);
+    return screen.find(text) != std::string::npos;
+  }
   spx_test::WorkDir dir;
-  Program program(dir, {"SPX_SCREEN=headless", "SPX_PACE=realtime", "SPX_COM1=track",
-                        "SPX_COM2=pty", "SPX_STOP_AFTER=120", "SPX_SCREEN_DUMP=end.txt"});
-  ASSERT_TRUE(program.started());
-  auto until = Clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::is_symlink(dir / "COM2") && Clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(std::filesystem::is_symlink(dir / "COM2"));
-  HostClient host((dir / "COM2").string());
-  ASSERT_TRUE(host.ok());
+  Program program;
+  pc::Machine* m = nullptr;
+  std::unique_ptr<HostClient> host;
+};
 
-  // P50X only; start-up (the S88 calibration) may still be running: the bytes wait in the ring
+// P50X only; start-up (the S88 calibration) may still be running: the bytes wait in the ring
+void p50x_only(HostClient& host) {
   Bytes mode = reply("P50X only mode (P50 is disabled)");
-  EXPECT_EQ(host.ask({'x', 'Z', 'z', 'A', '1', 0x0D}, mode.size(), 20000), mode);
+  EXPECT_EQ(host.ask({'x', 'Z', 'z', 'A', '1', 0x0D}, mode.size(), kGenerousMs), mode);
+}
+
+// Free pacing: the program's virtual time runs on its own, whatever the machine's load; the
+// host is on the real pseudo-terminal all the same.
+TEST(HostEndToEnd, AP50xHostDrivesALocomotiveAndATurnoutReadsS88AndCollectsEvents) {
+  Session s("free");
+  ASSERT_TRUE(s.connect());
+  HostClient& host = *s.host;
+  auto& dir = s.dir;
+  auto& program = s.program;
+
+  p50x_only(host);
   EXPECT_EQ(host.ask({0x9C, 0x00}, 1), Bytes{0x00});  // as Railroad & Co. does (no time-out)
   EXPECT_EQ(host.ask({0xA7}, 1), Bytes{0x00});                             // power on
   EXPECT_EQ(host.ask({0xA2}, 1), Bytes{0x08});
@@ -143,15 +190,11 @@ TEST(HostEndToEnd, AP50xHostDrivesALocomotiveAndATurnoutReadsS88AndCollectsEvent
   EXPECT_EQ(host.ask({0x90, 0x0A, 0xC0}, 1), Bytes{0x00});              // turnout 10
 
   // contact 1.01 occupied, as the inspection tool would set it
-  int mfd = ::open((dir / ".spoorvex-pc").c_str(), O_RDWR);
-  ASSERT_GE(mfd, 0);
-  void* p = mmap(nullptr, sizeof(pc::Machine), PROT_READ | PROT_WRITE, MAP_SHARED, mfd, 0);
-  ASSERT_NE(p, MAP_FAILED);
-  auto* m = static_cast<pc::Machine*>(p);
+  pc::Machine* m = s.m;
   m->s88_contacts[0][0] = 0x8000;
 
   bool turnout_event = false, sensor_event = false;
-  auto stop = Clock::now() + std::chrono::seconds(20);
+  auto stop = Clock::now() + std::chrono::milliseconds(kGenerousMs);
   while (Clock::now() < stop && !(turnout_event && sensor_event)) {
     Bytes ev = host.ask({0xC8}, 1);
     ASSERT_EQ(ev.size(), 1u);
@@ -185,10 +228,22 @@ TEST(HostEndToEnd, AP50xHostDrivesALocomotiveAndATurnoutReadsS88AndCollectsEvent
   EXPECT_EQ(host.ask({0xA6}, 1), Bytes{0x00});  // after a power-on: the track goes off
   EXPECT_EQ(host.ask({0xA2}, 1), Bytes{0x00});
   EXPECT_EQ(host.ask({0xA6}, 1), Bytes{0x00});  // and now the program ends
-  EXPECT_EQ(program.wait(10000), 0);
+  EXPECT_EQ(program.wait(kGenerousMs), 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "COM2")));
-  munmap(p, sizeof(pc::Machine));
-  ::close(mfd);
+}
+
+// Realtime pacing, as `make run` starts it: the host is served while virtual time follows the
+// wall clock. Nothing here is timed; only the answers count.
+TEST(HostEndToEnd, AHostIsServedInRealTime) {
+  Session s("realtime");
+  ASSERT_TRUE(s.connect());
+  HostClient& host = *s.host;
+  p50x_only(host);
+  EXPECT_EQ(host.ask({0xA7}, 1), Bytes{0x00});  // power on
+  EXPECT_EQ(host.ask({0xA2}, 1), Bytes{0x08});
+  EXPECT_EQ(host.ask({0xA6}, 1), Bytes{0x00});  // the track goes off
+  EXPECT_EQ(host.ask({0xA6}, 1), Bytes{0x00});  // and the program ends
+  EXPECT_EQ(s.program.wait(kGenerousMs), 0);
 }
 
 }  // namespace

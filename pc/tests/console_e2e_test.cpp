@@ -155,7 +155,7 @@ TEST(ConsoleProgram, TerminalRendererUnderTmux) {
   std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   // the program ends by itself after a while, should this test be stopped before it does
   std::string command = std::string("env SPX_PACE=realtime SPX_MACHINE=") + dir + "/machine " +
-                        SPX_CONSOLE_CHECK + " --for 30";
+                        SPX_CONSOLE_CHECK + " --for 120";
   int started = run({"tmux", "-u", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80",
                      "-y", "25", "-s", "e2e", command},
                     env, false)
@@ -163,7 +163,7 @@ TEST(ConsoleProgram, TerminalRendererUnderTmux) {
   if (started != 0) run({"tmux", "-L", socket, "kill-server"}, env, false);  // whatever it left
   ASSERT_EQ(started, 0);
   std::vector<std::string> pane;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     Ran cap = run({"tmux", "-u", "-L", socket, "capture-pane", "-p", "-t", "e2e"}, env);
     pane = lines_of(cap.out);

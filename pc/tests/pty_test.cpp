@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -50,17 +53,30 @@ void send_com2(const std::string& s) {
   }
 }
 
-std::string read_all(int fd) {
+// A pseudo-terminal hands written bytes to its other end a little later, from a kernel worker
+// that a loaded machine can hold up; virtual time runs free meanwhile. So a test waits on the
+// wall clock, generously, until the bytes are there before it lets virtual time decide.
+constexpr auto kGenerous = std::chrono::seconds(30);
+
+bool readable(int fd, int n) {
+  auto until = std::chrono::steady_clock::now() + kGenerous;
+  int have = 0;
+  while (ioctl(fd, FIONREAD, &have) == 0 && have < n && std::chrono::steady_clock::now() < until)
+    usleep(1000);
+  return have >= n;
+}
+
+// Exactly n bytes, or what came before the wait ran out.
+std::string read_n(int fd, size_t n) {
   std::string out;
   char buf[256];
-  for (int tries = 0; tries < 50; ++tries) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<size_t>(n));
-      tries = 0;
-    } else {
+  auto until = std::chrono::steady_clock::now() + kGenerous;
+  while (out.size() < n && std::chrono::steady_clock::now() < until) {
+    ssize_t k = ::read(fd, buf, std::min(sizeof buf, n - out.size()));
+    if (k > 0)
+      out.append(buf, static_cast<size_t>(k));
+    else
       usleep(1000);
-    }
   }
   return out;
 }
@@ -140,6 +156,13 @@ std::vector<int> descriptors_of(const std::string& path) {
   return fds;
 }
 
+// The backend's master: the program's side of the port.
+int master() {
+  std::vector<int> fds = descriptors_of("/dev/ptmx");
+  for (int fd : descriptors_of("/dev/pts/ptmx")) fds.push_back(fd);
+  return fds.size() == 1 ? fds[0] : -1;
+}
+
 bool close_on_exec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
 
 TEST_F(Pty, AProgramTheRunnerStartsInheritsNoneOfThePortsDescriptors) {
@@ -155,23 +178,26 @@ TEST_F(Pty, BytesPassBothWaysAndAHostMayReopenThePort) {
   int host = ::open("COM2", O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(host, 0);
   ASSERT_EQ(::write(host, "xV\r", 3), 3);
+  ASSERT_TRUE(readable(master(), 3));
   delay(20);
   EXPECT_EQ(std::string(g_rx.begin(), g_rx.end()), "xV\r");
   send_com2("\r]");
-  delay(5);
-  EXPECT_EQ(read_all(host), "\r]");
+  delay(5);  // the last character leaves the transmitter
+  EXPECT_EQ(read_n(host, 2), "\r]");
   ::close(host);  // the host lets go and comes back: the port goes on working
   send_com2("lost?");
   delay(10);
   host = ::open("COM2", O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(host, 0);
+  ASSERT_TRUE(readable(host, 5));  // what was sent meanwhile, dropped by the new host
   tcflush(host, TCIFLUSH);
   ASSERT_EQ(::write(host, "Z", 1), 1);
+  ASSERT_TRUE(readable(master(), 1));
   delay(5);
   EXPECT_EQ(g_rx.back(), 'Z');
   send_com2("ok");
   delay(5);
-  EXPECT_EQ(read_all(host), "ok");
+  EXPECT_EQ(read_n(host, 2), "ok");
   ::close(host);
 }
 
@@ -202,6 +228,7 @@ TEST_F(Pty, ABurstWaitsInThePtyAndIsTakenAtTheLineRate) {
   ASSERT_GE(host, 0);
   std::string burst(200, 'a');
   ASSERT_EQ(::write(host, burst.data(), burst.size()), 200);
+  ASSERT_TRUE(readable(master(), 200));
   delay(100);
   EXPECT_GE(g_rx.size(), 94u);
   EXPECT_LE(g_rx.size(), 97u);
@@ -257,13 +284,14 @@ TEST(Tty, TheDeviceRunsRawAtTheUartsRateAndIsRestoredOnClose) {
   EXPECT_TRUE(t.c_iflag & PARMRK);
   EXPECT_EQ(cfgetospeed(&t), B4800);
   ASSERT_EQ(::write(remote, "C\xff", 2), 2);
+  ASSERT_TRUE(readable(ours[0], 2));
   delay(10);
   EXPECT_EQ(g_rx, (std::vector<uint8_t>{'C', 0xFF}));
   send_com2("ok");
   delay(5);
   int fl = fcntl(remote, F_GETFL);
   fcntl(remote, F_SETFL, fl | O_NONBLOCK);
-  EXPECT_EQ(read_all(remote), "ok");
+  EXPECT_EQ(read_n(remote, 2), "ok");
   pc::reset_for_test("SPX_COM2=none");
   ASSERT_EQ(tcgetattr(device, &t), 0);
   EXPECT_TRUE(t.c_lflag & ECHO);
