@@ -2,6 +2,7 @@
 #include "pc/pty.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -135,10 +136,16 @@ class PtyBackend : public UartBackend {
 
   // What a host has not read yet goes with the pseudo-terminal when the master closes, so
   // the last reply (to the command that ended the program) is given half a second to be read.
+  // The kernel hands what the master wrote to the slave a little later, from a worker; a
+  // poll of the slave finishes that hand-over first, so the count also holds the last reply.
   void let_host_read() {
     int pending = 0;
-    for (int i = 0; i < 50 && ioctl(slave_, TIOCINQ, &pending) == 0 && pending > 0; ++i)
+    for (int i = 0; i < 50; ++i) {
+      pollfd p{slave_, POLLIN, 0};
+      (void)::poll(&p, 1, 0);
+      if (ioctl(slave_, TIOCINQ, &pending) != 0 || pending == 0) break;
       usleep(10000);
+    }
   }
 
   void shut() {

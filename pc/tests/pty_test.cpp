@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/com.h"
@@ -198,6 +199,24 @@ TEST_F(Pty, BytesPassBothWaysAndAHostMayReopenThePort) {
   send_com2("ok");
   delay(5);
   EXPECT_EQ(read_n(host, 2), "ok");
+  ::close(host);
+}
+
+// The reply to the command that ends a program must reach a host that reads it a moment
+// later: the port waits for it before it goes.
+TEST_F(Pty, TheLastReplyOutlivesTheProgram) {
+  open_com2(12, 0x03);
+  int host = ::open("COM2", O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(host, 0);
+  send_com2("bye");
+  std::string got;
+  std::thread reader([&] {
+    usleep(50000);  // the host is busy a while
+    got = read_n(host, 3);
+  });
+  pc::reset_for_test("SPX_COM2=none");  // the program ends
+  reader.join();
+  EXPECT_EQ(got, "bye");
   ::close(host);
 }
 
