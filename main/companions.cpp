@@ -1,14 +1,16 @@
-// Companion programs: DOS_command, the start screen, the companion keys and the clean-up of the
-// exchange files.
+// Companion programs: DOS_command, the start screen, the companion keys with the exchange
+// files they write, and the clean-up of the exchange files.
 //
 // The programs are the build's (pc/runner.h): a program "exists" when the runner finds it,
 // not when a file of that name is in the working directory. The booster is switched off
-// before and after every program run, so the track is never left powered without a signal
-// while the main program waits.
+// before and after every program run, and the booster port gets the main program's frame
+// back, whatever the program left; so the track is never left powered without a signal while
+// the main program waits.
 //
 // Called by spx80g (start screen, clean-up) and keyboard (idle start screen, companion keys).
-// Uses the runner, the message line (Insert), the serving wait (H_Wacht), the screen redraw
-// (RestoreScreen), the window helpers and the host port's close (Cleanup_Interr).
+// Uses the runner, the exchange-file writers (spxshared), the merges (merge.h), the message
+// line (Insert), the serving wait (H_Wacht), the screen redraw (RestoreScreen), the window
+// helpers and the host port's close (Cleanup_Interr).
 #include "main/companions.h"
 
 #include <cstdio>
@@ -17,24 +19,37 @@
 #include <strings.h>
 
 #include "main/config.h"
+#include "main/hand.h"
 #include "main/helpers.h"
 #include "main/interr.h"
 #include "main/keyboard.h"
 #include "main/loc.h"
+#include "main/merge.h"
 #include "main/refresh.h"
+#include "main/s88reg.h"
 #include "main/spx80g.h"
 #include "main/wissel.h"
 #include "pc/conio.h"
 #include "pc/dos.h"
+#include "pc/dosfile.h"
 #include "pc/runner.h"
 #include "pc/shutdown.h"
+#include "tools/common/shared/exchange.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/spxalg.h"
+#include "tracksignal/spxs881.h"
 
 namespace {
 
 void booster_off() {
   if (BoosterPort != 0) B_offline();
+}
+
+// After a program: the booster off and the frame the main program opens the port with.
+void booster_back() {
+  if (BoosterPort == 0) return;
+  B_offline();
+  baud_Booster_COM("N ");
 }
 
 // The version line under the start screen's output, centred on column 40.
@@ -64,6 +79,8 @@ int16_t run(const char* exe) {
   return DOS_command(exe);
 }
 
+bool exists(const char* exe) { return dos_program_exists(exe) != 0; }
+
 void delete_if_present(const char* name) {
   if (Test_File(name)) {
     char cmd[40];
@@ -71,6 +88,127 @@ void delete_if_present(const char* name) {
     DOS_command(cmd);
   }
 }
+
+// An exchange file the program would read: false (shown) when it could not be written, so
+// that no program runs on an old one.
+bool written(int16_t rc, const char* file) {
+  if (rc == 0) return true;
+  std::snprintf(txttmp, sizeof txttmp, " %s niet geschreven: %.60s ", file, dos_error());
+  ERROR(txttmp);
+  return false;
+}
+
+int16_t delay_count() { return static_cast<int16_t>(delayC < 0 ? 0 : delayC > 32767 ? 32767 : delayC); }
+
+// ---- the exchange files the main program writes ----
+
+// prog.tmp for the selected locomotive; with_loc 0 leaves line 2 empty.
+bool write_prog(bool with_loc) {
+  Prog_Tmp p{};
+  std::snprintf(p.dbf, sizeof p.dbf, "%s", file_write);
+  L_Nummer(Actloc);
+  if (with_loc && loc.index != 0) {
+    p.has_loc = 1;
+    std::snprintf(p.type, sizeof p.type, "%-3.3s", loc.type);
+    p.address = static_cast<int16_t>(std::abs(loc.address));
+    std::snprintf(p.name, sizeof p.name, "%-18.18s", loc.name);
+  }
+  return written(Write_ProgTmp(p), "prog.tmp");
+}
+
+// locs.tmp: every locomotive but the companion records, in record order.
+bool write_locs() {
+  static Locs_Line lines[XCH_LOCS];
+  int n = 0;
+  for (int16_t i = 1; i <= loc_Max && n < XCH_LOCS; ++i) {
+    const Loc_Record& r = LOC[i];
+    if (r.address < 1) continue;
+    Locs_Line& l = lines[n++];
+    l = Locs_Line{};
+    l.record = i;
+    std::snprintf(l.type, sizeof l.type, "%-3.3s", r.type);
+    l.address = r.address;
+    l.second_address = r.second_address;
+    std::snprintf(l.name, sizeof l.name, "%-18.18s", r.name);
+    std::snprintf(l.second_type, sizeof l.second_type, "%-3.3s", r.second_type);
+  }
+  Locs_Head h{};
+  std::snprintf(h.dbf, sizeof h.dbf, "%s", file_write);
+  h.motorola = Prot != 0 ? 1 : 0;
+  h.delayC = delay_count();
+  return written(Write_LocsTmp(h, lines, n), "locs.tmp");
+}
+
+// wissels.tmp: every turnout but a two-light signal output without panel cell; the test
+// station's variant also carries the switching time, the accessory pause and the signal form.
+bool write_wissels(bool test) {
+  static Wissels_Line lines[XCH_WISSELS];
+  int n = 0;
+  for (int16_t i = 1; i <= wis_Max && n < XCH_WISSELS; ++i) {
+    const Wis_Record& w = WIS[i];
+    if (w.kind == 1 && w.cell == 0) continue;
+    Wissels_Line& l = lines[n++];
+    std::snprintf(l.type, sizeof l.type, "%-3.3s", w.type);
+    l.address = w.address;
+    l.kind = w.kind;
+    l.contact = w.contact;
+  }
+  Wissels_Head h{};
+  std::snprintf(h.dbf, sizeof h.dbf, "%s", file_write);
+  h.motorola = Prot != 0 ? 1 : 0;
+  h.test = test ? 1 : 0;
+  h.WisB = Wissel_delay;
+  h.Kort = Marklin_Short;
+  h.sfd_off = SFD == 0 ? 1 : 0;
+  return written(Write_WisselsTmp(h, lines, n), "wissels.tmp");
+}
+
+bool write_hand() {
+  Hand_Line lines[XCH_HANDS];
+  int n = 0;
+  for (int16_t k = 1; k < HAND_SIZE; ++k) {
+    const Hand_Record& h = HAND[k];
+    if (h.type == 0) continue;
+    lines[n++] = Hand_Line{k, h.type, h.address, h.contact, h.max, h.min, h.joystick};
+  }
+  Hand_Head head{delay_count(), S88_aantal_1, S88_aantal_2, S88_aantal_sec};
+  return written(Write_HandTmp(head, lines, n), "hand.tmp");
+}
+
+// S88s88s.tmp: the 'A' and 'W' specials (the turnout of a 'W' special is created when
+// missing), then every turnout with its contact. An 'A' special's contact carries the '-' of
+// a diverging target, as its database line does; a 'W' special's the inversion of its turnout.
+bool write_s88s() {
+  static S88s_Special specials[XCH_SPECIALS];
+  static S88s_Turnout turnouts[XCH_S88S_TURNOUTS];
+  int ns = 0, nt = 0;
+  for (int16_t k = 0; k < S88EvtScan; ++k) {
+    const S88Reg_Record r = S88REG[k];
+    if (r.type != 'A' && r.type != 'W') continue;
+    S88s_Special& s = specials[ns++];
+    s = S88s_Special{};
+    s.index = k;
+    s.type = r.type;
+    s.turnout = r.target;
+    if (r.type == 'A') {
+      s.contact = static_cast<int16_t>(r.target < 0 ? -r.contact : r.contact);
+    } else {
+      int16_t j = Zoek_Wissel(r.target, 1, 1);
+      bool inverted = j > 0 && WIS[j].contact < 0;
+      s.contact = static_cast<int16_t>(inverted ? -r.contact : r.contact);
+      if (j > 0) std::snprintf(s.wtype, sizeof s.wtype, "%-3.3s", WIS[j].type);
+    }
+  }
+  for (int16_t i = 1; i <= wis_Max && nt < XCH_S88S_TURNOUTS; ++i) {
+    S88s_Turnout& t = turnouts[nt++];
+    std::snprintf(t.type, sizeof t.type, "%-3.3s", WIS[i].type);
+    t.address = WIS[i].address;
+    t.contact = WIS[i].contact;
+  }
+  return written(Write_S88sTmp(specials, ns, turnouts, nt), "S88s88s.tmp");
+}
+
+// ---- keys ----
 
 // The ini editor changed the configuration: the program must be started again.
 [[noreturn]] void configuration_exit() {
@@ -91,6 +229,98 @@ void delete_if_present(const char* name) {
   pc::leave(1);
 }
 
+// The mfx programmer for the selected locomotive.
+void run_mfx(const Loc_Record& sel) {
+  Mfx_Tmp m{static_cast<int16_t>(std::abs(sel.address)),
+            static_cast<int16_t>(std::abs(sel.second_address)), delay_count()};
+  if (written(Write_MfxTmp(m), "SPX-MFX.tmp")) run("SPX-MFX.exe");
+}
+
+// A Tams programmer of family 1..3 for the selected locomotive.
+void run_ldw(const Loc_Record& sel, int family) {
+  static const char* const kPrograms[] = {"", "SPX-LDW1.exe", "SPX-LDW2.exe", "SPX-LDW3.exe"};
+  Ldw_Tmp t{};
+  std::snprintf(t.type, sizeof t.type, "%-3.3s", sel.type);
+  t.address = static_cast<int16_t>(std::abs(sel.address));
+  t.delayC = delay_count();
+  Ldw_Base_Name(sel.name, t.base);
+  if (written(Write_LdwTmp(t, Ldw_File(family)), Ldw_File(family))) run(kPrograms[family]);
+}
+
+// Keys p and u on a Motorola locomotive: the decoder family is asked first.
+int16_t motorola_programming_menu() {
+  MenuWindow(10, 7, 50, 14, 4, "  Programmeren Motorola decoders  ");
+  textcolor(15);
+  gotoxy(15, 3);
+  cprintf("X : M%crklin MFX decoders", 132);
+  gotoxy(15, 4);
+  cputs("1 : Tams LD-G/W-1 ");
+  gotoxy(15, 5);
+  cputs("2 : Tams LD-G/W-2 ");
+  gotoxy(15, 6);
+  cputs("3 : Tams LD-G/W-3 ");
+  gotoxy(19, 7);
+  cputs("Geef het decodertype ");
+  int c = Aftellen();
+  if (c == 0 && kbhit()) getch();  // an extended key is consumed whole
+  window(1, 1, 80, 25);
+  return static_cast<int16_t>(c);
+}
+
+// Keys p and u: programming the selected locomotive's decoder, by its type. Returns 0 when
+// no programmer for it is installed (the key does nothing).
+int16_t programming_key(int16_t key) {
+  L_Nummer(Actloc);
+  const Loc_Record sel = loc;
+  bool motorola = sel.type[0] == 'M';
+  if (!motorola && !exists("SPX-PROG.EXE") && !exists("SPX-UITL.EXE")) return 0;
+  delete_if_present("newprog.tmp");
+  delete_if_present("chd-locs.tmp");
+  if (motorola && sel.type[1] == 'X' && sel.address >= 1 && exists("SPX-MFX.EXE")) {
+    run_mfx(sel);
+  } else if (motorola) {
+    static const char* const kLdw[] = {"", "SPX-LDW1.EXE", "SPX-LDW2.EXE", "SPX-LDW3.EXE"};
+    int16_t c = motorola_programming_menu();
+    if (c == 'x' || c == 'X') run_mfx(sel);
+    else if (c >= '1' && c <= '3' && exists(kLdw[c - '0'])) run_ldw(sel, c - '0');
+  } else if (write_prog(true)) {
+    if (key == 'p' && exists("SPX-PROG.EXE")) run("SPX-PROG.exe");
+    if (key == 'u' && exists("SPX-UITL.EXE")) run("SPX-UITL.exe");
+  }
+  Change_Locs();
+  Key = 0;
+  SPEC = 0;
+  full_redraw();
+  return 1;
+}
+
+// Key l: the locomotive editor, then the programming it asked for, its change list and the
+// old CV file it named.
+int16_t locomotive_editor_key() {
+  if (!exists("spx-locs.exe")) return 0;
+  delete_if_present("chd-locs.tmp");
+  delete_if_present("newprog.tmp");
+  delete_if_present("CHD-naam.tmp");
+  if (!write_locs()) return 0;
+  run("spx-locs.exe");
+  if (Test_File("newprog.tmp")) {
+    delete_if_present("prog.tmp");
+    run("spx-prog.exe");
+    if (!DEBUG) delete_if_present("newprog.tmp");
+  }
+  Change_Locs();
+  char cv[XCH_NAME];
+  int16_t r = Read_ChdNaam(cv, file_read, Merge_Refused);
+  if (r == 1) {
+    char cmd[40];
+    std::snprintf(cmd, sizeof cmd, "del %s", cv);
+    DOS_command(cmd);
+  }
+  if (r >= 0) delete_if_present("CHD-naam.tmp");
+  Merge_Show_Refused();
+  return 1;
+}
+
 }  // namespace
 
 int16_t DOS_command(const char* cmd) {
@@ -104,7 +334,7 @@ int16_t DOS_command(const char* cmd) {
   if (!dos_program_exists(cmd)) return 0;
   booster_off();
   int rc = dos_system(cmd);
-  booster_off();
+  booster_back();
   if (rc < 0) {
     const char* why = "";
     switch (dos_errno) {
@@ -137,91 +367,93 @@ void Run_StartScreen() {
   }
 }
 
-namespace {
-
-// With no change list to merge (the list was deleted before the program could have written a
-// new one), the locomotive merge only redraws and has the start screen run at the next idle
-// pass.
-void no_change_list() {
-  InitSpec = 0;
-  SPEC = 0;
-  full_redraw();
-  StopTijd = Nu() - SpecRefresh;
-}
-
-// Keys p and u on a Motorola locomotive: the decoder family is asked first.
-void motorola_programming_menu() {
-  MenuWindow(10, 7, 50, 14, 4, "  Programmeren Motorola decoders  ");
-  textcolor(15);
-  gotoxy(15, 3);
-  cprintf("X : M%crklin MFX decoders", 132);
-  gotoxy(15, 4);
-  cputs("1 : Tams LD-G/W-1 ");
-  gotoxy(15, 5);
-  cputs("2 : Tams LD-G/W-2 ");
-  gotoxy(15, 6);
-  cputs("3 : Tams LD-G/W-3 ");
-  gotoxy(19, 7);
-  cputs("Geef het decodertype ");
-  int c = Aftellen();
-  if (c == 0 && kbhit()) getch();  // an extended key is consumed whole
-  window(1, 1, 80, 25);
-  // every program of the menu needs its exchange file, which this build does not write, so
-  // no answer runs a program here
-}
-
-}  // namespace
-
-// Only the keys whose programs need no exchange file of their own run them here: the help
-// program and the configuration editor. The other keys find their programs missing in this
-// build and take the path that a missing program gives.
+// A program whose file is missing makes its key do nothing, except where the key's follow-up
+// runs anyway (o, s, t).
 int16_t Companion_Key(int16_t key) {
   switch (key) {
+    case 'a':
+      if (!exists("SPX-ACK.exe") || !write_prog(true)) return 0;
+      if (run("SPX-ACK.exe")) {
+        SPEC = 0;
+        full_redraw();
+      }
+      return 0;
+    case 'c':
+      L_Nummer(Actloc);
+      if (loc.type[0] != 'N' || !exists("SPX-CVs.exe") || !write_prog(true)) return 0;
+      run("SPX-CVs.exe");
+      SPEC = 0;
+      full_redraw();
+      return 0;
     case '?':
     case 'e':
-      if (dos_program_exists("SPX-HELP.exe") && run("SPX-HELP.exe")) {
+      if (exists("SPX-HELP.exe") && run("SPX-HELP.exe")) {
         SPEC = 0;
         full_redraw();
         StopTijd = Nu() - SpecRefresh;
         return 1;
       }
       return 0;
+    case 'h':
+      if (!exists("SPX-HAND.exe")) return 0;
+      delete_if_present("newhand.tmp");
+      if (!write_hand() || !write_locs()) return 0;
+      run("SPX-HAND.exe");
+      SPEC = 0;
+      full_redraw();
+      if (Test_File("newhand.tmp")) Merge_NewHand();
+      return 0;
     case 'i':
-      if (!dos_program_exists("SPX-INIT.exe")) return 0;
+      if (!exists("SPX-INIT.exe")) return 0;
       delete_if_present("spx-init.tmp");
       run("SPX-INIT.exe");
       full_redraw();
       Insert("");
       if (Test_File("spx-init.tmp")) configuration_exit();
       return 0;
-    case 'o':
+    case 'l':
+      return locomotive_editor_key();
+    case 'o': {
       // the change list is merged after the run also when the program is missing
       delete_if_present("chd-locs.tmp");
+      L_Nummer(Actloc);
+      if (exists("SPX-POM.exe") && write_prog(loc.type[0] == 'N')) run("SPX-POM.exe");
       full_redraw();
-      no_change_list();
+      Change_Locs();
       return 1;
+    }
     case 'p':
     case 'u':
-      L_Nummer(Actloc);
-      // an mfx locomotive goes straight to its programmer only when that is installed
-      if (loc.type[0] == 'M' &&
-          !(loc.type[1] == 'X' && loc.address >= 1 && dos_program_exists("SPX-MFX.EXE"))) {
-        delete_if_present("newprog.tmp");
-        delete_if_present("chd-locs.tmp");
-        motorola_programming_menu();
-        no_change_list();
-        Key = 0;
-        return 1;
-      }
-      return 0;
+      return programming_key(key);
     case 's':
+      if (exists("SPX-s88s.exe")) {
+        full_redraw();
+        Init_Wissels();
+        delete_if_present("news88s.tmp");
+        if (write_s88s()) run("SPX-s88s.exe");
+        if (Test_File("news88s.tmp")) Merge_NewS88s();
+        else full_redraw();
+      }
       Insert("");
       return 0;
     case 't':
+      if (exists("SPX-TEST.exe")) {
+        Init_Wissels();
+        if (write_locs() && write_wissels(true)) run("SPX-TEST.exe");
+      }
       SPEC = 0;
       full_redraw();
       return 0;
-    default:  // a c h l w: their programs are not part of this build
+    case 'w':
+      if (!exists("spx-wiss.exe")) return 0;
+      Init_Wissels();
+      delete_if_present("newwis.tmp");
+      if (write_wissels(false)) run("spx-wiss.exe");
+      if (Test_File("newwis.tmp")) Merge_NewWis();
+      SPEC = 0;
+      full_redraw();
+      return 0;
+    default:
       return 0;
   }
 }

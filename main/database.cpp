@@ -260,17 +260,7 @@ void read_loc(const char* line) {
   }
 
   // Function groups sent from the start (the track signal library reads send_group).
-  if (r.type[0] == 'M') {
-    r.send_group[0] = 1;
-    if (r.type[1] != 'O' && second != 0) r.send_group[2] = 1;
-  } else if (r.type[1] == 'F') {
-    r.send_group[1] = 1;
-  } else {
-    r.send_group[0] = r.send_group[1] = r.send_group[2] = 1;
-    bool f9 = r.F[9] && r.second_type[1] != 'F';
-    if (f9 || r.F[10] || r.F[11] || r.F[12]) r.send_group[3] = 1;
-    if (r.F[13] || r.F[14] || r.F[15] || r.F[16]) r.send_group[4] = 1;
-  }
+  L_Send_Groups(&r);
 
   LOC[n] = r;
   loc_Max = n;

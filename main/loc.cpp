@@ -88,3 +88,18 @@ int16_t L_Adres(int16_t a, int16_t create) {
   Booster_Sequence(n);
   return 0;
 }
+
+void L_Send_Groups(Loc_Record* r) {
+  for (int16_t& g : r->send_group) g = 0;
+  if (r->type[0] == 'M') {
+    r->send_group[0] = 1;
+    if (r->type[1] != 'O' && r->second_address != 0) r->send_group[2] = 1;
+  } else if (r->type[1] == 'F') {
+    r->send_group[1] = 1;
+  } else {
+    r->send_group[0] = r->send_group[1] = r->send_group[2] = 1;
+    bool f9 = r->F[9] && r->second_type[1] != 'F';
+    if (f9 || r->F[10] || r->F[11] || r->F[12]) r->send_group[3] = 1;
+    if (r->F[13] || r->F[14] || r->F[15] || r->F[16]) r->send_group[4] = 1;
+  }
+}

@@ -16,3 +16,7 @@ void L_Save();
 // 0, when it is not found (create 0), when the table is full (loc then holds no record, index
 // 0) and after creating a new record (which is left in loc with its packets built).
 int16_t L_Adres(int16_t a, int16_t create);
+
+// The function-group send flags a record starts with, by its type, second address and
+// functions: as the database reads a locomotive and as a merged new one gets them.
+void L_Send_Groups(Loc_Record* r);

@@ -189,17 +189,7 @@ void complete_turnouts() {
       wis.kind = Draai_Keer;
       WIS[i] = wis;
     }
-    if (wis.kind >= 1 && wis.kind <= 3) {
-      int16_t first = static_cast<int16_t>((wis.address - 1) / 4 * 4 + 1);
-      for (int16_t a = first; a < first + 4; ++a) {
-        int16_t r = Zoek_Wissel(a, 0, 1);
-        if (r > 0 && WIS[r].kind == 0) {
-          WIS[r].kind = 1;
-          WIS[r].active = 0;
-          WIS[r].cell = 0;
-        }
-      }
-    }
+    if (wis.kind >= 1 && wis.kind <= 3) Complete_Signal_Group(wis.address);
   }
   Index_Wissels();
   wis_Display_max = 0;
@@ -230,6 +220,18 @@ void layout() {
 }
 
 }  // namespace
+
+void Complete_Signal_Group(int16_t a) {
+  int16_t first = static_cast<int16_t>((a - 1) / 4 * 4 + 1);
+  for (int16_t m = first; m < first + 4; ++m) {
+    int16_t r = Zoek_Wissel(m, 0, 1);
+    if (r > 0 && WIS[r].kind == 0) {
+      WIS[r].kind = 1;
+      WIS[r].active = 0;
+      WIS[r].cell = 0;
+    }
+  }
+}
 
 void Init_Screen() {
   companions();

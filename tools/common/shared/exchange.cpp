@@ -784,6 +784,7 @@ int Read_ChdLocs(Chd_Line* lines, int max, Xch_Report report, const char* file) 
     if (t[0] != '+' && t[0] != '-') continue;
     Chd_Line l{};
     l.line = static_cast<int16_t>(r.line);
+    copy(l.text, XCH_SHORT, t);
     l.op = t[0];
     Cursor c{t + 1};
     bool ok;

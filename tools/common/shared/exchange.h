@@ -200,6 +200,7 @@ constexpr int XCH_CHD_LINES = 256;
 
 struct Chd_Line {
   int16_t line;            // line number in the file (reader), for messages
+  char text[XCH_SHORT];    // the line as read (reader)
   char op;                 // '-' delete, '+' change (key > 0) or insert at -key (key <= 0)
   int16_t key;             // '-' and '+' change: the locomotive's address
   char type[4];            // "" when not given, else three characters

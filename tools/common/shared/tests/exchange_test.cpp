@@ -202,9 +202,9 @@ const std::vector<Fixture>& fixtures() {
        "+ 3 N1+ 5 BR%23" + std::string(13, '%') + " 0 \n"
        "+ -4 N1  7 V%100" + std::string(13, '%') + " -8 N1  \n",
        [] {
-         Chd_Line l[] = {{0, '-', 12, "", 0, "", 0, 0, ""},
-                         {0, '+', 3, "N1+", 5, "BR 23", 1, 0, ""},
-                         {0, '+', -4, "N1 ", 7, "V 100", 1, -8, "N1 "}};
+         Chd_Line l[] = {{0, "", '-', 12, "", 0, "", 0, 0, ""},
+                         {0, "", '+', 3, "N1+", 5, "BR 23", 1, 0, ""},
+                         {0, "", '+', -4, "N1 ", 7, "V 100", 1, -8, "N1 "}};
          return Write_ChdLocs(l, 3);
        },
        [] {
@@ -224,7 +224,7 @@ const std::vector<Fixture>& fixtures() {
       {"chd-locs.tmp of a programming tool: the placeholder X", "chd-locs.tmp",
        "+ 3 N1 5 X ",
        [] {
-         Chd_Line l{0, '+', 3, "N1", 5, "", 0, 0, ""};
+         Chd_Line l{0, "", '+', 3, "N1", 5, "", 0, 0, ""};
          return Write_ChdLocs(&l, 1);
        },
        [] {
@@ -237,7 +237,7 @@ const std::vector<Fixture>& fixtures() {
        }},
       {"chd-locs.tmp of the mfx programmer", "chd-locs.tmp", "+ 3 MX 5 X 6 MX ",
        [] {
-         Chd_Line l{0, '+', 3, "MX", 5, "", 1, 6, "MX"};
+         Chd_Line l{0, "", '+', 3, "MX", 5, "", 1, 6, "MX"};
          return Write_ChdLocs(&l, 1);
        },
        [] {
