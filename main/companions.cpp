@@ -387,13 +387,13 @@ int16_t Companion_Key(int16_t key) {
       return 0;
     case '?':
     case 'e':
-      if (exists("SPX-HELP.exe") && run("SPX-HELP.exe")) {
-        SPEC = 0;
-        full_redraw();
-        StopTijd = Nu() - SpecRefresh;
-        return 1;
-      }
-      return 0;
+      // a start failure has its message and tone first, then the same follow-up
+      if (!exists("SPX-HELP.exe")) return 0;
+      run("SPX-HELP.exe");
+      SPEC = 0;
+      full_redraw();
+      StopTijd = Nu() - SpecRefresh;
+      return 1;
     case 'h':
       if (!exists("SPX-HAND.exe")) return 0;
       delete_if_present("newhand.tmp");

@@ -188,6 +188,31 @@ const std::vector<KeyCase>& key_cases() {
        {"\"Krokodil   "},
        {"KROKODIL.DCC"},
        {"BR-23---.DCC"}},
+      {"l: an old CV file named as the database is not deleted, the changes are merged",
+       {"spx-locs", "SPX-HELP"},
+       {},
+       {{"spx-locs", "file chd-locs.tmp\n+ 3 N1  3 " + pct("BR 24") + " 0 \nend\n"
+                     "file CHD-naam.tmp\ndel spoorvex.dbf\nend\n"}},
+       "12000 key l\n",
+       {"spx-locs", "spx-help"},
+       {{"spx-help", {"chd-locs.tmp", "locs.tmp", "spx-spec.tmp"}}},
+       {},
+       {"N1 ?\"BR 24 "},
+       {},
+       {},
+       {}},
+      {"l: a wildcard is no CV file name",
+       {"spx-locs", "SPX-HELP"},
+       {{"A.DCC", "  1   3 \n"}},
+       {{"spx-locs", "file CHD-naam.tmp\ndel *.DCC\nend\n"}},
+       "12000 key l\n",
+       {"spx-locs", "spx-help"},
+       {{"spx-help", {"locs.tmp", "spx-spec.tmp"}}},
+       {},
+       {},
+       {},
+       {},
+       {"A.DCC"}},
       {"l without the editor does nothing",
        {"SPX-HELP"},
        {{"chd-locs.tmp", "-    3 \n"}},
@@ -361,6 +386,20 @@ TEST_F(Companions, TheBoosterIsOffAfterACompanionThatLeftItOn) {
   ASSERT_NE(on, mcr.end());
   ASSERT_NE(on + 1, mcr.end());
   EXPECT_EQ(*(on + 1), "08");
+}
+
+TEST_F(Companions, AProgramThatCannotBeStartedIsShownWithItsCause) {
+  dir_->write("bin/SPX-HELP", "no program\n");
+  fs::permissions(*dir_ / "bin" / "SPX-HELP", fs::perms::owner_all);
+  ASSERT_EQ(run("12000 key ?\n12500 dump failed.txt\n14000 dump later.txt\n"
+                "15000 key Enter\n15600 key Enter\n").rc, 0);
+  Dump d = spx_test::read_dump(*dir_ / "failed.txt");
+  ASSERT_TRUE(d.ok);
+  EXPECT_NE(d.text[24].find("SPX-HELP.exe : Exec format error"), std::string::npos) << d.text[24];
+  // a second later the message line is back to the status text
+  Dump later = spx_test::read_dump(*dir_ / "later.txt");
+  ASSERT_TRUE(later.ok);
+  EXPECT_EQ(later.text[24].find("Exec format error"), std::string::npos) << later.text[24];
 }
 
 TEST_F(Companions, TheIniEditorsMarkerEndsTheProgramWithItsRestartMessage) {
