@@ -39,11 +39,15 @@ uint8_t g_bios[16];
 std::vector<PortSlot> g_ports(65536);
 std::vector<EntryHook> g_hooks;
 
-// Realtime pacing: virtual time = g_virtual_base + (wall - g_wall_base), within a millisecond.
+// Realtime pacing: virtual time follows g_virtual_base + (wall - g_wall_base), within a
+// millisecond while the machine keeps up.
 using WallClock = std::chrono::steady_clock;
 WallClock::time_point g_wall_base;
 Time g_virtual_base = 0;
 constexpr Time kLeadNs = 1 * kNsPerMs;
+// Behind by more than this (a machine that cannot keep up, a process that was stopped), the
+// rest of the lag is given up rather than caught up.
+constexpr Time kMaxLagNs = 100 * kNsPerMs;
 // The wall clock is read once per slice of virtual time, not at every bus cycle: a program
 // that busy-polls then costs the host a comparison per poll.
 constexpr Time kPaceSliceNs = 100 * kNsPerUs;
@@ -60,13 +64,17 @@ void start_pacing() {
   g_pace_check_at = 0;
 }
 
-// In realtime pacing virtual time never falls behind the wall clock (a slow program sees the
-// time it really took) and never runs more than a millisecond ahead of it (sleep instead).
+// In realtime pacing virtual time never runs more than a millisecond ahead of the wall clock
+// (sleep instead). Behind it, the program runs without sleeping until it has caught up; the
+// clock itself is never moved on, since a jump would cut a character that a UART is shifting
+// out or open a gap between the characters of a packet. A loaded machine so slows the
+// signal down but never breaks it. A lag beyond kMaxLagNs is given up: virtual time then
+// runs on from where it is, that much behind the wall clock.
 void keep_pace() {
   if (g_pace != Pace::realtime || g_machine->now_ns < g_pace_check_at) return;
   Time wall = wall_virtual();
-  if (g_machine->now_ns + kLeadNs < wall) {
-    g_machine->now_ns = wall;
+  if (g_machine->now_ns + kMaxLagNs < wall) {
+    g_wall_base += std::chrono::nanoseconds(wall - (g_machine->now_ns + kMaxLagNs));
   } else if (g_machine->now_ns > wall + kLeadNs) {
     // Sleep until the wall clock is as far ahead as virtual time was: half the sleeps of
     // catching up exactly, and still within a millisecond either way.

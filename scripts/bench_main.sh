@@ -2,15 +2,19 @@
 # Benchmark of the main program (not a test):
 #  1. realtime pacing, headless: CPU time (user + system, from /proc) over 30 s of wall time
 #     once the main loop runs, with the track off and with the track on and 10 locomotives;
-#  2. free pacing under callgrind: instructions per main-loop pass, track off and track on.
-# Usage: scripts/bench_main.sh [build dir] [realtime|callgrind]   (default: build, both)
+#  2. free pacing under callgrind: instructions per main-loop pass, track off and track on;
+#  3. (only when asked: "load") realtime pacing beside as many busy-looping processes as the
+#     machine has cores: 60 s with the track on and 10 locomotives, the packets the track
+#     monitor found malformed, per 10^4.
+# Usage: scripts/bench_main.sh [build dir] [realtime|callgrind|load]   (default: build, 1 and 2)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 only=${2:-}
 prog="$build/bin/spoorvex"
 [ -x "$prog" ] || { echo "bench_main: $prog is not built" >&2; exit 1; }
 work=$(mktemp -d /tmp/spx-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+busy=()  # the busy loops of the load benchmark
+trap 'kill "${busy[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 
 # Ten locomotives of mixed types with functions on, two turnouts.
 database() {
@@ -83,6 +87,33 @@ passes() {
            (y[1] - x[1]) / (y[2] - x[2]) }'
 }
 
+# realtime beside a busy loop on every core
+load() {
+  local dir="$work/load" n i t0 t1
+  mkdir -p "$dir"
+  database > "$dir/spoorvex.dbf"
+  # on at 10 s, off at 70 s by the program itself (an end taken mid-packet would cut one)
+  printf '10000 key Space\n70000 key Space\n71000 stop\n' > "$dir/script.txt"
+  n=$(nproc)
+  for ((i = 0; i < n; i++)); do (while :; do :; done) & busy+=($!); done
+  t0=$(date +%s.%N)
+  (cd "$dir" && SPX_PACE=realtime SPX_SCREEN=headless SPX_COM2=none SPX_SCRIPT=script.txt \
+     SPX_STOP_AFTER=80 "$prog" </dev/null >/dev/null 2>&1) || true
+  t1=$(date +%s.%N)
+  local la; la=$(cut -d" " -f1 /proc/loadavg)
+  kill "${busy[@]}" 2>/dev/null || true
+  wait "${busy[@]}" 2>/dev/null || true
+  busy=()
+  (cd "$dir" && "$build/bin/spx-pc" track) | awk -v n="$n" -v la="$la" -v t0="$t0" -v t1="$t1" '/^packets:/ {
+    v = $2; m = $4
+    printf "realtime beside %d busy loops (load average %s), 71 s of virtual time in %.1f s of wall time,\n", n, la, t1 - t0
+    printf "  track on for 60 s: %d packets, %d malformed (%.1f per 10^4)\n", v + m, m, (v + m) ? 1e4 * m / (v + m) : 0 }'
+}
+
+if [ "$only" = load ]; then
+  load
+  exit 0
+fi
 if [ "$only" != callgrind ]; then
   echo "== realtime, 30 s of wall time each"
   realtime "track off" ""

@@ -3,17 +3,22 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/console.h"
@@ -96,6 +101,96 @@ inline int run_program(const std::string& program, const std::vector<std::string
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
 }
+
+// A program started in a scratch directory and left running, headless (output to
+// program.log) or on a pseudo-terminal of its own (its screen drawn there and thrown away),
+// with the environment plus env; killed at the end unless it has ended.
+class Program {
+ public:
+  Program(const std::string& program, const fs::path& dir,
+          const std::map<std::string, std::string>& env, bool terminal = false) {
+    std::vector<std::string> env_s;
+    for (char** e = environ; e && *e; ++e)
+      if (std::string(*e).rfind("SPX_", 0) != 0) env_s.push_back(*e);
+    if (terminal) env_s.push_back("TERM=xterm");
+    for (const auto& [k, v] : env) env_s.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (std::string& s : env_s) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string prog = program;
+    char* argv[] = {prog.data(), nullptr};
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    std::string slave;
+    if (terminal) {
+      master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      grantpt(master_);
+      unlockpt(master_);
+      slave = ptsname(master_);
+      // a session of its own, with the pseudo-terminal as its controlling terminal
+      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+      for (int fd = 0; fd < 3; ++fd)
+        posix_spawn_file_actions_addopen(&fa, fd, slave.c_str(), O_RDWR, 0);
+      drain_ = std::thread([this] {
+        char buf[4096];
+        while (!stop_) {
+          pollfd p{master_, POLLIN, 0};
+          if (poll(&p, 1, 20) > 0 && ::read(master_, buf, sizeof buf) <= 0) break;
+        }
+      });
+    } else {
+      std::string log = (dir / "program.log").string();
+      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    }
+    if (posix_spawn(&pid_, prog.c_str(), &fa, &attr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    hang_up();
+  }
+
+  // The terminal goes away (as when its window is closed).
+  void hang_up() {
+    stop_ = true;
+    if (drain_.joinable()) drain_.join();
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  void signal(int sig) {
+    if (sig == SIGHUP && master_ >= 0) hang_up();
+    else kill(pid_, sig);
+  }
+  // The exit code; -1 when a signal killed it unhandled or it ran over a minute.
+  int wait() {
+    for (int i = 0; i < 6000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread drain_;
+};
 
 // The screen dump: 25 rows of text (code page 437 bytes) and the colours of each cell.
 struct Dump {
