@@ -205,10 +205,9 @@ int16_t function_key(int16_t n) {
       loc.F[9] = static_cast<int16_t>(-loc.F[9]);
     } else {
       Set_Func(9, loc.F[9] == 0 ? 1 : 0);
-      // a DCC locomotive without a second decoder needs its F9-F12 group built, or the
-      // change would not reach the track until the next change of the locomotive
-      if (loc.type[0] == 'N' && loc.second_address == 0)
-        loc.send_group[3] = (loc.F[9] || loc.F[10] || loc.F[11] || loc.F[12]) ? 1 : 0;
+      // a DCC locomotive without a second decoder needs its F9-F12 group built before the
+      // packets are, and kept after F9 goes off, or the "F9 off" packet never goes out
+      if (loc.type[0] == 'N' && loc.second_address == 0 && loc.F[9]) loc.send_group[3] = 1;
     }
     L_Save();
     return Actloc;

@@ -46,6 +46,29 @@ int16_t speed_limit(const char* type) {
 
 bool on(int16_t v) { return v != 0; }
 
+bool any_on(int from, int to) {
+  for (int i = from; i <= to; ++i)
+    if (loc.F[i] != 0) return true;
+  return false;
+}
+
+// The send flag of every group of the working record with a function on, set before its
+// packets are built (the encoder builds a group only while its flag is set) and never
+// cleared, or the packet that switches the group's last function off would not go out. F9-F12
+// of a master with a second decoder go through the companion, and F9 of a cab car's master
+// is no function.
+void raise_groups() {
+  if (on(loc.F[0])) loc.send_group[0] = 1;
+  if (loc.type[1] != 'O') {
+    if (any_on(1, 4)) loc.send_group[1] = 1;
+    if (any_on(5, 8)) loc.send_group[2] = 1;
+  }
+  if (loc.type[0] != 'N') return;
+  bool master = loc.address > 0 && loc.second_address != 0;
+  if (!master && loc.second_type[1] != 'F' && any_on(9, 12)) loc.send_group[3] = 1;
+  if (any_on(13, 16)) loc.send_group[4] = 1;
+}
+
 // A cab car's front and rear lights follow F0 and its direction.
 void cab_lights() {
   bool light = on(loc.F[0]);
@@ -222,16 +245,13 @@ int16_t Set_Functions(int16_t f, int16_t how) {
     if (how == 'T') return cur != 0 ? 0 : 1;
     return how != 0 ? 1 : 0;
   };
-  auto any = [](int from, int to) {
-    for (int i = from; i <= to; ++i)
-      if (loc.F[i] != 0) return true;
-    return false;
-  };
   const char kind = loc.type[1];
 
   if (f == -1) {
-    if (loc.hand != 0 && loc.hand_func >= 0 && loc.hand_func <= 16)
+    if (loc.hand != 0 && loc.hand_func >= 0 && loc.hand_func <= 16) {
       Set_Func(loc.hand_func, loc.F[loc.hand_func] != 0 ? 0 : 1);
+      raise_groups();
+    }
   } else if (f == 0) {
     if (kind != 'F' && kind != 'E') {
       Set_Func(0, next(loc.F[0]));
@@ -240,12 +260,12 @@ int16_t Set_Functions(int16_t f, int16_t how) {
   } else if (f >= 1 && f <= 4) {
     if (kind != 'O') {
       Set_Func(f, next(loc.F[f]));
-      if (any(1, 4)) loc.send_group[1] = 1;
+      if (any_on(1, 4)) loc.send_group[1] = 1;
     }
   } else if (f >= 5 && f <= 8) {
     if (kind != 'O') {
       Set_Func(f, next(loc.F[f]));
-      if (any(5, 8)) loc.send_group[2] = 1;
+      if (any_on(5, 8)) loc.send_group[2] = 1;
     }
   }
   L_Save();
@@ -278,10 +298,10 @@ int16_t Set_Functions(int16_t f, int16_t how) {
   } else if (loc.type[0] == 'N') {
     if (f >= 9 && f <= 12) {
       Set_Func(f, next(loc.F[f]));
-      if (any(9, 12) && loc.second_type[1] != 'F') loc.send_group[3] = 1;
+      if (any_on(9, 12) && loc.second_type[1] != 'F') loc.send_group[3] = 1;
     } else if (f >= 13 && f <= 16) {
       Set_Func(f, next(loc.F[f]));
-      if (any(13, 16)) loc.send_group[4] = 1;
+      if (any_on(13, 16)) loc.send_group[4] = 1;
     }
   }
   L_Save();
@@ -290,10 +310,12 @@ int16_t Set_Functions(int16_t f, int16_t how) {
 
 void Set_Function4(int16_t bits) {
   for (int16_t i = 0; i < 4; ++i) Set_Func(static_cast<int16_t>(i + 1), (bits >> i) & 1);
+  raise_groups();
 }
 
 void Set_Function8(int16_t bits) {
   for (int16_t i = 0; i < 8; ++i) Set_Func(static_cast<int16_t>(i + 1), (bits >> i) & 1);
+  raise_groups();
   L_Save();
   const int16_t n = loc.index;
   int16_t c = Companion(n);
@@ -306,6 +328,7 @@ void Set_Function8(int16_t bits) {
     Set_Func(1, loc.dir == 1);
     Set_Func(2, loc.dir != 1);
   }
+  raise_groups();
   L_Save();
   LocInfo(c);
   L_Nummer(c);
@@ -315,5 +338,6 @@ void Set_Function8(int16_t bits) {
 
 void Set_Function16(int16_t bits) {
   for (int16_t i = 0; i < 8; ++i) Set_Func(static_cast<int16_t>(i + 9), (bits >> i) & 1);
+  raise_groups();
   L_Save();
 }

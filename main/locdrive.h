@@ -36,8 +36,8 @@ void Set_Func(int16_t f, int16_t value);
 // caller then sends it with Update_LocEvent.
 int16_t Set_Functions(int16_t f, int16_t how);
 // F1..F4 (not stored), F1..F8 (stored, with the second decoder) or F9..F16 (stored) of the
-// working record from a host byte, bit 0 the lowest function. Each leaves the record it
-// started with in loc.
+// working record from a host byte, bit 0 the lowest function, with the send flag of each group
+// that has a function on. Each leaves the record it started with in loc.
 void Set_Function4(int16_t bits);
 void Set_Function8(int16_t bits);
 void Set_Function16(int16_t bits);

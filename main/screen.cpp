@@ -271,13 +271,16 @@ void Display_loc(int16_t n, int16_t selected) {
   auto at = [&](int offset) { gotoxy(col + offset, row); };
   const bool aan = ONLINE() != 0;
 
+  // The flags are only raised here: a cleared flag would keep the packet that switches the
+  // group's last function off from the track. F9-F12 of a master with a second decoder go
+  // through the companion.
   if (loc.type[0] == 'N' && loc.type[1] != 'F') {
     if (loc.second_address != 0) {
-      loc.send_group[3] = loc.send_group[4] = 0;
-    } else {
-      loc.send_group[3] = (loc.F[9] || loc.F[10] || loc.F[11] || loc.F[12]) ? 1 : 0;
-      loc.send_group[4] = (loc.F[13] || loc.F[14] || loc.F[15] || loc.F[16]) ? 1 : 0;
+      loc.send_group[3] = 0;
+    } else if (loc.F[9] || loc.F[10] || loc.F[11] || loc.F[12]) {
+      loc.send_group[3] = 1;
     }
+    if (loc.F[13] || loc.F[14] || loc.F[15] || loc.F[16]) loc.send_group[4] = 1;
     LOC[n] = loc;
   }
 

@@ -351,8 +351,12 @@ void main_loop() {
     if (r == 0 && Host_EndRequest()) r = 999;  // an end request latched meanwhile
     if (InitKopl && r != 999) {  // the host's end is never dropped
       if (kbhit()) InitKopl = 0;
-      // the host has the loop to itself, but a powered track keeps its signal
-      if (ONLINE()) Multi_Protocoll(0);
+      // the host has the loop to itself, but a powered track keeps its signal and a
+      // locomotive the host changed goes out as it was answered
+      if (r > 0)
+        Update_LocEvent(r, 0);
+      else if (ONLINE())
+        Multi_Protocoll(0);
       continue;
     }
     s88_debug_rows();

@@ -183,6 +183,38 @@ TEST(Functions, F0ToF16ReachTheDecoder) {
   EXPECT_EQ(pc::machine()->dcc[3].functions, want & ~(1u << 13));
 }
 
+// Every way of switching a function raises its group's flag in the record, before the caller
+// builds the packets; switching it off again leaves the flag set.
+TEST(Functions, EveryPathRaisesTheGroupFlagAndNoneClearsIt) {
+  struct Case {
+    const char* what;
+    int group;
+    void (*on)();
+    void (*off)();
+  };
+  const Case cases[] = {
+      {"host F1-F4", 1, [] { Set_Function4(0x01); }, [] { Set_Function4(0); }},
+      {"host F5-F8", 2, [] { Set_Function8(0x10); }, [] { Set_Function8(0); }},
+      {"host F9-F12", 3, [] { Set_Function16(0x01); }, [] { Set_Function16(0); }},
+      {"host F13-F16", 4, [] { Set_Function16(0x10); }, [] { Set_Function16(0); }},
+      {"hand controller's function key on F10", 3, [] { Set_Functions(-1, 'T'); },
+       [] { Set_Functions(-1, 'T'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset_Track();
+    int16_t n = Add_Loc("N1 ", 3);
+    LOC[n].hand = 1;
+    LOC[n].hand_func = 10;
+    L_Nummer(n);
+    c.on();
+    EXPECT_EQ(int{loc.send_group[c.group]}, 1);
+    c.off();
+    L_Save();
+    EXPECT_EQ(int{LOC[n].send_group[c.group]}, 1);
+  }
+}
+
 TEST(Functions, WhatAKindCannotCarryIsLeftAlone) {
   Reset_Track();
   int16_t m = Add_Loc("MN ", 5);

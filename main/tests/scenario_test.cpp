@@ -420,4 +420,34 @@ TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntabl
   EXPECT_EQ(end.at(30, 24, 21), " Spoorvex afgesloten ");
 }
 
+// Every function a host or the keyboard switches reaches the decoder with the command itself,
+// also in a group that was never on before, and a group's last function also goes off. The
+// run ends with the track on, so nothing but the commands built the packets.
+TEST_F(Scenario, FunctionsReachTheDecoderOnAndOff) {
+  // an empty directory and DCC: the example locomotive 3 (baseline) sends no F1-F4 group yet
+  Outcome r = run("10000 key Space\n"
+                  "10500 host C4\n"
+                  "11000 host 80 03 00 00 B1\n"  // XLok: stop, forward, F1 on (bit 7: F1-F4)
+                  "11200 host 88 0B 00 10\n"     // XFunc of a new locomotive 11: F5
+                  "11400 host 89 0C 00 01\n"     // XFuncX of a new locomotive 12: F9
+                  "13000 stop\n",
+                  {"DC"}, {{"SPX_COM2", "pty"}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  auto m = machine();
+  EXPECT_EQ(m->dcc[3].functions & 0x1E, 0x02u);  // F1 of F1..F4
+  EXPECT_EQ(m->dcc[11].functions & 0x1E0, 0x20u);  // F5 of F5..F8
+  EXPECT_EQ(m->dcc[12].functions & 0x1E00, 0x200u);  // F9 of F9..F12
+
+  dir_ = std::make_unique<WorkDir>();
+  dir_->write("spoorvex.dbf", loc_line("N1 ", "DCC Loc", 3));
+  r = run("10000 key Space\n"
+          "12000 key F9\n"  // after the first switch-on's initialisation
+          "12500 key F9\n"
+          "14000 stop\n");
+  ASSERT_EQ(r.rc, 0) << r.log;
+  m = machine();
+  EXPECT_GT(m->dcc[3].packets, 0u);
+  EXPECT_EQ(m->dcc[3].functions & 0x200, 0u);  // F9 on and off again
+}
+
 }  // namespace

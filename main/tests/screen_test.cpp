@@ -353,11 +353,11 @@ TEST_F(Screen, FunctionCellsAndTheBarFollowTheGroupsInUse) {
   EXPECT_EQ(at(29, 2, 1), " ");
   EXPECT_EQ(+LOC[1].send_group[3], 1);
   EXPECT_EQ(at(30, 2, 4), "4\xCD\x10 ");          // bar from offset 29: (5+2)/3 = 2 cells
-  LOC[1].F[10] = 0;
+  LOC[1].F[10] = 0;  // the group stays in use: its "F10 off" packet must go out
   Display_loc(1, 0);
-  EXPECT_EQ(at(16, 2, 6), "\xDF.... ");            // back to F0..F4
-  EXPECT_EQ(at(26, 2, 4), "4\xCD\x10 ");          // bar from 25: 5 / 2 = 2 cells
-  EXPECT_EQ(at(30, 2, 11), std::string(11, ' '));
+  EXPECT_EQ(at(16, 2, 13), "\xDF............");
+  EXPECT_EQ(+LOC[1].send_group[3], 1);
+  EXPECT_EQ(at(30, 2, 4), "4\xCD\x10 ");
 }
 
 TEST_F(Screen, TwentyEightStepsAtFullSpeed) {
