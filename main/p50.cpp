@@ -7,18 +7,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "main/interr.h"
 #include "main/loc.h"
 #include "main/locdrive.h"
 #include "main/p50x.h"
 #include "main/refresh.h"
+#include "main/screen.h"
 #include "main/spx80g.h"
 #include "main/wissel.h"
 #include "pc/conio.h"
 #include "pc/dos.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/spxalg.h"
+#include "tracksignal/spxnmra1.h"
 #include "tracksignal/spxs881.h"
 
 int16_t IB_prot = 0;
@@ -125,10 +128,21 @@ void send_module(int m) {
 
 }  // namespace
 
-int16_t Host_Loc(int a) {
+int16_t Host_Loc(int a, bool* created) {
+  if (created) *created = false;
   if (a <= 0 || a > HOST_LOC_ADDRESS_MAX) return 0;
-  L_Adres(static_cast<int16_t>(a), 1);
-  return loc.index > 0 ? loc.index : 0;
+  if (L_Adres(static_cast<int16_t>(a), 1) != 0) return loc.index;
+  int16_t n = loc.index;
+  if (n <= 0) return 0;  // no room
+  if (created) *created = true;
+  if (a > DCC_SHORT_MAX) {
+    std::memcpy(loc.type, "N3\0", 4);
+    L_Save();
+    LocInfo(n);
+    Booster_Sequence(n);
+    L_Nummer(n);
+  }
+  return n;
 }
 
 void Host_Reported() {

@@ -39,9 +39,10 @@ int Wait_Cinterface();
 
 // Shared by the P50 and P50X commands.
 constexpr int HOST_LOC_ADDRESS_MAX = 10239;  // the highest DCC address
-// The locomotive of address a into loc, created while the table has room. Returns its record
-// number, or 0 (address 0 or out of range, table full: nothing changed).
-int16_t Host_Loc(int a);
+// The locomotive of address a into loc, created while the table has room (above 127 with the
+// long address, N3: a short address cannot carry it). Returns its record number, or 0
+// (address 0 or out of range, table full: nothing changed); *created tells a new record.
+int16_t Host_Loc(int a, bool* created = nullptr);
 // The values last reported to the host := the current ones of loc (so that the host's own
 // change is not queued back to it); stores loc.
 void Host_Reported();

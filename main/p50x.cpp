@@ -233,12 +233,9 @@ void x_lok_sts() {
     put(XNODATA);
     return;
   }
-  if (a > HOST_LOC_ADDRESS_MAX) {
-    put(XBADPRM);
-    return;
-  }
-  if (L_Adres(static_cast<int16_t>(a), 1) == 0) {
-    put(loc.index > 0 ? XNODATA : XBADPRM);  // created just now, or no room
+  bool created = false;
+  if (Host_Loc(a, &created) == 0 || created) {
+    put(created ? XNODATA : XBADPRM);  // created just now, or out of range or no room
     return;
   }
   put(XOK);

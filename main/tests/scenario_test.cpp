@@ -420,6 +420,29 @@ TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntabl
   EXPECT_EQ(end.at(30, 24, 21), " Spoorvex afgesloten ");
 }
 
+// A host that drives an address the table does not have gets a record that can carry it: the
+// long-address form above 127, so decoder 200 moves; what lies beyond DCC is refused.
+TEST_F(Scenario, AHostCreatesLocomotivesAbove127WithTheLongAddress) {
+  Outcome r = run("10000 host C4\n"
+                  "10200 host A7\n"               // power on
+                  "12000 host 80 C8 00 40 20\n"   // XLok 200: speed 64, forward
+                  "12200 host 84 2C 01\n"         // XLokSts 300: created
+                  "12400 host 80 00 28 40 20\n"   // XLok 10240: refused
+                  "14000 stop\n",
+                  {}, {{"SPX_COM2", "pty"}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  auto m = machine();
+  EXPECT_GT(m->dcc[200].packets, 0u);
+  EXPECT_EQ(m->dcc[200].dir, 1);
+  EXPECT_GT(m->dcc[200].speed, 2);
+  EXPECT_EQ(m->track_violations, 0u);
+  std::vector<std::string> tx = trace_lines("COM2 TX");
+  ASSERT_GE(tx.size(), 5u);
+  EXPECT_EQ(tx.back().substr(tx.back().size() - 2), "02");  // 10240: bad parameter
+  EXPECT_EQ(db_line("Nieuw adr:200").substr(0, 3), "N3 ");
+  EXPECT_EQ(db_line("Nieuw adr:300").substr(0, 3), "N3 ");
+}
+
 // Every function a host or the keyboard switches reaches the decoder with the command itself,
 // also in a group that was never on before, and a group's last function also goes off. The
 // run ends with the track on, so nothing but the commands built the packets.
