@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,23 @@ const char kMotTest[] = "MOT test          ";
 char kept[DB_KEPT][DB_LINE];
 int16_t kept_n = 0;
 
-DosFile* out = nullptr;  // the file being saved, for PrtS88 mode 'f'
+std::string* out = nullptr;  // the text being written, for PrtS88 mode 'f'
+
+// The text of the last save (or of the layout as the start-up left it), to tell a change;
+// without the mark of the selected locomotive, which no reader takes back.
+std::string saved_text;
+bool saved_known = false;
+
+void put(const char* text) { *out += text; }
+void putf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void putf(const char* fmt, ...) {
+  char buf[DB_LINE * 2];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  *out += buf;
+}
 
 // Where the reader is, for its messages.
 const char* cur_file = "";
@@ -384,14 +401,14 @@ void pad30(std::string* s) {
   s->resize(30, ' ');
 }
 
-void write_hands(DosFile* f) {
+void write_hands() {
   bool first = true;
   for (int16_t n = 1; n < HAND_SIZE; n++) {
     const Hand_Record& h = HAND[n];
     if (h.type == 0) continue;
     if (first) {
-      dos_write(f, "// handregelaars op S88-bus \n");
-      dos_write(f, "// no type  adr  arg1  arg2 \n");
+      put("// handregelaars op S88-bus \n");
+      put("// no type  adr  arg1  arg2 \n");
       first = false;
     }
     char buf[80];
@@ -422,19 +439,24 @@ void write_hands(DosFile* f) {
       else line += " // wordt niet ondersteund";
     }
     line += " \n";
-    dos_write(f, line.c_str());
+    put(line.c_str());
   }
 }
 
-// redraw: each active locomotive on screen shows its type code in light red as it is saved.
-void write_locs(DosFile* f, int16_t redraw) {
-  dos_write(f, "// Locomotieven \n");
-  dos_write(f,
-            "//   naam                  adr   slv      R  H  0  1  2  3  4  5  6  7  8  9 10 11 "
-            "12 13 14 15 16\n");
+// The locomotive lines: records of a coupled second decoder and the test programs' record
+// are not written.
+bool written(const Loc_Record& r) {
+  return r.address > 0 && r.name[0] != '\0' && std::strcmp(r.name, kMotTest) != 0;
+}
+
+// selected: the locomotive last selected is marked "A".
+void write_locs(bool selected) {
+  put("// Locomotieven \n");
+  put("//   naam                  adr   slv      R  H  0  1  2  3  4  5  6  7  8  9 10 11 "
+      "12 13 14 15 16\n");
   for (int16_t i = 1; i <= loc_Max; i++) {
     const Loc_Record& r = LOC[i];
-    if (r.address <= 0 || r.name[0] == '\0' || std::strcmp(r.name, kMotTest) == 0) continue;
+    if (!written(r)) continue;
     char name[19];
     const char* src = (r.name[0] == '+' || r.name[0] == '#') ? r.name + 1 : r.name;
     std::snprintf(name, sizeof name, "%-18.18s", src);
@@ -442,29 +464,37 @@ void write_locs(DosFile* f, int16_t redraw) {
     type3(type, r.type);
     // A selected locomotive that is inactive stays marked inactive.
     bool on = r.active || r.double_address;
-    char status = !on ? 'n' : (i == LastActloc ? 'A' : ' ');
-    dos_fprintf(f, "%s%c%c%s%c %5d %5d ", type, status, '"', name, '"', r.address,
-                r.second_address);
+    char status = !on ? 'n' : (i == LastActloc && selected ? 'A' : ' ');
+    putf("%s%c%c%s%c %5d %5d ", type, status, '"', name, '"', r.address, r.second_address);
     if (r.second_type[0] == 'M' || r.second_type[0] == 'N') {
       char t2[4];
       type3(t2, r.second_type);
-      dos_fprintf(f, "%s ", t2);
+      putf("%s ", t2);
     } else {
-      dos_write(f, "    ");
+      put("    ");
     }
-    dos_fprintf(f, "%2d %2d", r.dir, r.hand_func);
-    for (int k = 0; k <= 16; k++) dos_fprintf(f, "%3d", r.F[k]);
-    dos_write(f, " \n");
-    if (redraw && r.active && LocPos(i, 16)) {  // the type code of the track-off line
-      textcolor(LIGHTRED);
-      textbackground(BLACK);
-      cputs(type);
-    }
+    putf("%2d %2d", r.dir, r.hand_func);
+    for (int k = 0; k <= 16; k++) putf("%3d", r.F[k]);
+    put(" \n");
   }
 }
 
-void write_wissels(DosFile* f) {
-  if (wis_Max > 0) dos_write(f, "// Wissels & seinen\n//  adr  stand \n");
+// After a save from the track switch-off, each active locomotive on screen shows its type
+// code in light red.
+void show_saved_types() {
+  for (int16_t i = 1; i <= loc_Max; i++) {
+    const Loc_Record& r = LOC[i];
+    if (!written(r) || !r.active || !LocPos(i, 16)) continue;
+    char type[4];
+    type3(type, r.type);
+    textcolor(LIGHTRED);
+    textbackground(BLACK);
+    cputs(type);
+  }
+}
+
+void write_wissels() {
+  if (wis_Max > 0) put("// Wissels & seinen\n//  adr  stand \n");
   for (int16_t i = 1; i <= wis_Max; i++) {
     const Wis_Record& w = WIS[i];
     if (w.address <= 0) continue;
@@ -472,46 +502,64 @@ void write_wissels(DosFile* f) {
     char type[4];
     type3(type, w.type);
     if (w.kind == 0 && w.contact == 0) {
-      dos_fprintf(f, "%s %4d %4d \n", type, w.address, w.position);
+      putf("%s %4d %4d \n", type, w.address, w.position);
     } else if (w.contact != 0) {
       bool inv = w.contact < 0;
-      dos_fprintf(f, "%s %4d %4d %2d ", type, w.address, w.position, w.kind);
+      putf("%s %4d %4d %2d ", type, w.address, w.position, w.kind);
       PrtS88(static_cast<int16_t>(std::abs(w.contact)), inv ? "-" : " ", 'f');
-      dos_write(f, " // wordt door S88-(aan/uit)-contact ");
-      dos_write(f, inv ? "afbuigend/recht " : "recht/afbuigend ");
-      dos_write(f, "geschakeld \n");
+      put(" // wordt door S88-(aan/uit)-contact ");
+      put(inv ? "afbuigend/recht " : "recht/afbuigend ");
+      put("geschakeld \n");
     } else if (w.cell != 0 || w.kind > 0) {
-      dos_fprintf(f, "%s %4d %4d %2d       // ", type, w.address, w.position, w.kind);
+      putf("%s %4d %4d %2d       // ", type, w.address, w.position, w.kind);
       switch (w.kind) {
-        case -99: dos_write(f, "wissel-init bij elke baan-AAN \n"); break;
-        case 1: dos_write(f, "tweelicht SFD \n"); break;
-        case 2: dos_write(f, "eerste van een drielicht SFD \n"); break;
-        case 3: dos_write(f, "tweede van een drielicht SFD \n"); break;
+        case -99: put("wissel-init bij elke baan-AAN \n"); break;
+        case 1: put("tweelicht SFD \n"); break;
+        case 2: put("eerste van een drielicht SFD \n"); break;
+        case 3: put("tweede van een drielicht SFD \n"); break;
         default:
-          if (w.kind < 0) dos_fprintf(f, "verlengde bekrachtiging tot %d sec.\n", -w.kind);
-          else dos_write(f, "ERROR\n");
+          if (w.kind < 0) putf("verlengde bekrachtiging tot %d sec.\n", -w.kind);
+          else put("ERROR\n");
       }
     }
   }
 }
 
-void write_sa(DosFile* f) {
+void write_sa() {
   bool first = true;
   for (int16_t k = 0; k < S88EvtScan; k++) {
     const S88Reg_Record& s = S88REG[k];
     if (s.type != 'A') continue;
     if (first) {
-      dos_write(f, "// Extra S88 wisselcontacten \n");
+      put("// Extra S88 wisselcontacten \n");
       first = false;
     }
     int16_t t = static_cast<int16_t>(std::abs(s.target));
-    dos_write(f, s.target > 0 ? "SA  " : "SA -");
+    put(s.target > 0 ? "SA  " : "SA -");
     PrtS88(s.contact, "", 'f');
-    dos_fprintf(f, " %4d          // S88-contact ", t);
+    putf(" %4d          // S88-contact ", t);
     PrtS88(s.contact, "", 'f');
-    dos_fprintf(f, " zet wissel %d ", t);
-    dos_write(f, s.target > 0 ? "recht \n" : "afbuigend \n");
+    putf(" zet wissel %d ", t);
+    put(s.target > 0 ? "recht \n" : "afbuigend \n");
   }
+}
+
+// The whole file as Save_File writes it; selected false: without the selection mark.
+std::string database_text(bool selected) {
+  std::string text;
+  out = &text;
+  if (DRAAI > 0) {
+    putf("DR=%d", DRAAI);
+    if (std::strcmp(DRAvolgorde, kDRA_default) != 0) putf(":%s ", DRAvolgorde);
+    put("\n");
+  }
+  for (int16_t k = 0; k < kept_n; k++) putf("%s\n", kept[k]);
+  write_hands();
+  write_locs(selected);
+  write_wissels();
+  write_sa();
+  out = nullptr;
+  return text;
 }
 
 }  // namespace
@@ -524,7 +572,7 @@ const char* PrtS88(int16_t n, const char* prefix, char mode) {
   S88_Text(n, contact, sizeof contact);
   std::snprintf(text, sizeof text, "%.30s%s", prefix, contact);
   if (mode == 'f') {
-    if (out) dos_write(out, text);
+    if (out) *out += text;
     text[0] = '\0';
   } else if (mode == 'c') {
     cprintf("%s ", text);
@@ -565,25 +613,26 @@ void Read_File(const char* name, const char* /*version*/) {
   cur_file = "";
 }
 
+void Database_Saved() {
+  saved_text = database_text(false);
+  saved_known = true;
+}
+
+int16_t Database_Changed() {
+  return saved_known && database_text(false) != saved_text ? 1 : 0;
+}
+
 int16_t Save_File(const char* name, int16_t redraw) {
   if (redraw && online) RestoreScreen(0, 0, 1, 25);
+  std::string text = database_text(true);
   DosFile* f = dos_create(name);
   int16_t rc = -1;
   if (f) {
-    out = f;
-    if (DRAAI > 0) {
-      dos_fprintf(f, "DR=%d", DRAAI);
-      if (std::strcmp(DRAvolgorde, kDRA_default) != 0) dos_fprintf(f, ":%s ", DRAvolgorde);
-      dos_write(f, "\n");
-    }
-    for (int16_t k = 0; k < kept_n; k++) dos_fprintf(f, "%s\n", kept[k]);
-    write_hands(f);
-    write_locs(f, redraw);
-    write_wissels(f);
-    write_sa(f);
-    out = nullptr;
+    dos_write(f, text.c_str());
     rc = dos_commit(f) == 0 ? 0 : -1;
   }
+  if (rc == 0) Database_Saved();
+  if (redraw) show_saved_types();
   Save_Failed = rc != 0;
   if (rc != 0) {
     std::snprintf(txttmp, sizeof txttmp, " Database %.30s niet opgeslagen: %.150s ", name,

@@ -29,6 +29,12 @@ void Read_File(const char* name, const char* version);
 // as it is saved and the turnout cells are redrawn (not in DEBUG). Leaves Actloc in loc.
 int16_t Save_File(const char* name, int16_t redraw);
 
+// The layout as it stands counts as saved (the start-up, when the tables are complete).
+void Database_Saved();
+// 1 when the file Save_File would write differs from the last one saved (or from the layout
+// the start-up left); 0 before the start-up marked one.
+int16_t Database_Changed();
+
 // Contact n (>= 1) as "module.contact" after prefix. mode 'f': into the file being saved,
 // returns ""; 'c': on the console followed by a blank, returns ""; otherwise returns the text.
 // n < 1: "" and nothing written.

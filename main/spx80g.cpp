@@ -267,6 +267,7 @@ void start_up(int argc, char** argv) {
 
   if (DEBUG) Sstart = static_cast<int32_t>(biosclock());
   Init_Screen();
+  Database_Saved();  // what the quit compares with: a change from here on is saved
 }
 
 // ---- the main loop ----
@@ -430,7 +431,8 @@ void fatal_end() {
 
 // The end of a quit, also when the platform ends the program (a script's stop, the end of
 // input, a signal): with the track still on it is switched off and the database saved, as
-// the switch-off saves it. A last save that failed keeps its message on line 25 and makes
+// the switch-off saves it; with the track off the database is saved when it changed since
+// the last save. A last save that failed keeps its message on line 25 and makes
 // the exit code 1.
 int quit_end(int code) {
   nosound();
@@ -438,6 +440,8 @@ int quit_end(int code) {
     booster_off();
     Save_File(file_write, 0);
     nosound();
+  } else if (Database_Changed()) {
+    Save_File(file_write, 0);  // a change made with the track off is not lost
   }
   booster_off();
   Cleanup_Interr();

@@ -332,6 +332,20 @@ TEST_F(Scenario, AnUnfinishedHostCommandIsDroppedAndTheKeyboardServedAgain) {
   EXPECT_LT(off_us, 15500000u);
 }
 
+// The database is saved at the track-off; a change made with the track off is saved by the
+// quit, and a quit after no change leaves the file as it was.
+TEST_F(Scenario, AQuitSavesWhatChangedWithTheTrackOff) {
+  const std::string db = "// eigen commentaar\n" + loc_line("N1 ", "DCC Loc", 3);
+  dir_->write("spoorvex.dbf", db);
+  Outcome r = run(quit_at(10000));
+  ASSERT_EQ(r.rc, 0) << r.log;
+  EXPECT_EQ(dir_->read("spoorvex.dbf"), db);  // nothing changed: not written
+
+  r = run("10000 key Backspace\n" + quit_at(11000));  // out of use
+  ASSERT_EQ(r.rc, 0) << r.log;
+  EXPECT_EQ(db_line("DCC Loc").substr(0, 4), "N1 n") << dir_->read("spoorvex.dbf");
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
