@@ -112,6 +112,20 @@ class MotorolaReceiver {
   TrackPacket first_{};
 };
 
+// A Motorola locomotive packet as a decoder reads it (trits as TrackPacket::bytes): speed
+// code 0..15, F0 (-1: trit 5 neither 0 nor 1), the format, and in the new format the
+// direction (+1/-1, 0: this packet carries none) or the one function it sets (0..3 for F1..F4,
+// -1 none) with its state.
+struct MotorolaLoco {
+  int speed;
+  int f0;
+  bool new_format;
+  int dir;
+  int function;
+  bool on;
+};
+MotorolaLoco motorola_loco(const std::vector<uint8_t>& trits);
+
 // The Motorola address code of address 0..255: two bits per trit position, position 1 in
 // the lowest bits (0 = "00", 1 = "10", 2 = "01", 3 = "11"); and back (-1: no address).
 uint8_t motorola_address_code(int address);

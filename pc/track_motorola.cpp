@@ -109,56 +109,23 @@ void set_bit(uint8_t& bits, int n, bool on) {
   bits = static_cast<uint8_t>(on ? (bits | (1u << n)) : (bits & ~(1u << n)));
 }
 
-// A locomotive pair: F0, the speed in the first bits of trits 6-9, and in the new format the
-// second bits of trits 6-9 carry the direction or one function.
 void apply_loco(const std::vector<uint8_t>& t, int address) {
   TrackMotorola& m = machine()->motorola[address];
+  MotorolaLoco r = motorola_loco(t);
   ++m.packets;
-  if (t[4] <= 1) m.f0 = t[4];
-  int v = 0, firsts = 0, seconds = 0;
-  for (int i = 0; i < 4; ++i) {
-    v |= first_bit(t[5 + i]) << i;
-    firsts = firsts << 1 | first_bit(t[5 + i]);
-    seconds = seconds << 1 | second_bit(t[5 + i]);
-  }
-  m.speed = static_cast<int16_t>(v);
-  bool change = v == 1 && m.last_speed != 1;
-  m.last_speed = static_cast<uint8_t>(v);
-  if (seconds == firsts) {
+  if (r.f0 >= 0) m.f0 = static_cast<uint8_t>(r.f0);
+  m.speed = static_cast<int16_t>(r.speed);
+  bool change = r.speed == 1 && m.last_speed != 1;
+  m.last_speed = static_cast<uint8_t>(r.speed);
+  if (!r.new_format) {
     // old format: the decoder keeps its own direction, forward until told to change
     if (m.dir == 0) m.dir = 1;
     if (change) m.dir = static_cast<int8_t>(-m.dir);
     return;
   }
   m.new_format = 1;
-  // seconds as written for trits 6, 7, 8, 9 from left to right
-  switch (seconds) {
-    case 0b0101:
-      if (v <= 7) m.dir = 1;
-      else if (v == 11) set_bit(m.functions, 0, true);
-      else if (v == 12) set_bit(m.functions, 1, true);
-      else if (v == 14) set_bit(m.functions, 2, true);
-      else if (v == 15) set_bit(m.functions, 3, true);
-      break;
-    case 0b1010:
-      if (v >= 8) m.dir = -1;
-      else if (v == 3) set_bit(m.functions, 0, false);
-      else if (v == 4) set_bit(m.functions, 1, false);
-      else if (v == 6) set_bit(m.functions, 2, false);
-      else if (v == 7) set_bit(m.functions, 3, false);
-      break;
-    case 0b1011: m.dir = -1; break;
-    case 0b0100: m.dir = 1; break;
-    case 0b1101: set_bit(m.functions, 0, true); break;
-    case 0b1100: set_bit(m.functions, 0, false); break;
-    case 0b0011: set_bit(m.functions, 1, true); break;
-    case 0b0010: set_bit(m.functions, 1, false); break;
-    case 0b0111: set_bit(m.functions, 2, true); break;
-    case 0b0110: set_bit(m.functions, 2, false); break;
-    case 0b1111: set_bit(m.functions, 3, true); break;
-    case 0b1110: set_bit(m.functions, 3, false); break;
-    default: break;  // a pattern no decoder of ours knows: the speed alone counts
-  }
+  if (r.dir) m.dir = static_cast<int8_t>(r.dir);
+  if (r.function >= 0) set_bit(m.functions, r.function, r.on);
 }
 
 void apply_accessory(const std::vector<uint8_t>& t, int address) {
@@ -179,6 +146,54 @@ void apply_accessory(const std::vector<uint8_t>& t, int address) {
 }
 
 }  // namespace
+
+// F0, the speed in the first bits of trits 6-9, and in the new format the second bits of
+// trits 6-9 carry the direction or one function.
+MotorolaLoco motorola_loco(const std::vector<uint8_t>& t) {
+  MotorolaLoco r{0, t[4] <= 1 ? t[4] : -1, false, 0, -1, false};
+  int firsts = 0, seconds = 0;
+  for (int i = 0; i < 4; ++i) {
+    r.speed |= first_bit(t[5 + i]) << i;
+    firsts = firsts << 1 | first_bit(t[5 + i]);
+    seconds = seconds << 1 | second_bit(t[5 + i]);
+  }
+  if (seconds == firsts) return r;
+  r.new_format = true;
+  const int v = r.speed;
+  auto function = [&r](int f, bool on) {
+    r.function = f;
+    r.on = on;
+  };
+  // seconds as written for trits 6, 7, 8, 9 from left to right
+  switch (seconds) {
+    case 0b0101:
+      if (v <= 7) r.dir = 1;
+      else if (v == 11) function(0, true);
+      else if (v == 12) function(1, true);
+      else if (v == 14) function(2, true);
+      else if (v == 15) function(3, true);
+      break;
+    case 0b1010:
+      if (v >= 8) r.dir = -1;
+      else if (v == 3) function(0, false);
+      else if (v == 4) function(1, false);
+      else if (v == 6) function(2, false);
+      else if (v == 7) function(3, false);
+      break;
+    case 0b1011: r.dir = -1; break;
+    case 0b0100: r.dir = 1; break;
+    case 0b1101: function(0, true); break;
+    case 0b1100: function(0, false); break;
+    case 0b0011: function(1, true); break;
+    case 0b0010: function(1, false); break;
+    case 0b0111: function(2, true); break;
+    case 0b0110: function(2, false); break;
+    case 0b1111: function(3, true); break;
+    case 0b1110: function(3, false); break;
+    default: break;  // a pattern no decoder of ours knows: the speed alone counts
+  }
+  return r;
+}
 
 uint8_t motorola_address_code(int address) {
   make_tables();
