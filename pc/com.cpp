@@ -50,6 +50,7 @@ void com_reset() {
   for (ComPort& p : g_ports) p = ComPort{};
   close_trace();
   track_reset();
+  track_log_open();
   uart_set_irq_hook(com_irq);
   const char* names[4] = {"SPX_COM1", "SPX_COM2", "SPX_COM3", "SPX_COM4"};
   std::string trace_file = setting("SPX_TRACE");
@@ -91,6 +92,7 @@ void com_shutdown() {
   }
   // the chips finish what they hold before the next program can use the line
   if (any) advance_to(end);
+  track_log_end();
   for (ComPort& p : g_ports) p = ComPort{};
   close_trace();
   track_reset();

@@ -18,6 +18,7 @@
 #include "pc/devices.h"
 #include "pc/dosfile.h"
 #include "pc/pc.h"
+#include "pc/track.h"
 
 extern char** environ;
 
@@ -109,6 +110,8 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& w
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // the track log is shared: what this program sent goes in before the companion's
+  track_close_bursts();
   std::fflush(nullptr);
   console_suspend();
   pid_t pid = 0;

@@ -38,6 +38,7 @@ const Setting kSettings[] = {
   {"SPX_SCRIPT",      Kind::file,   "",                     "",         "inputs at virtual times: keys now, other devices' inputs as they arrive"},
   {"SPX_BELL",        Kind::choice, "off|on",               "off",      "ring the terminal bell when the speaker sounds"},
   {"SPX_TRACE",       Kind::file,   "",                     "",         "write every character a COM port sends or receives and every modem-control change to this file"},
+  {"SPX_TRACK_LOG",   Kind::file,   "",                     "",         "append the track monitor's bursts, booster and speaker changes to this file"},
   {"SPX_BIN",         Kind::file,   "",                     "",         "directory of the programs that the runner starts (default: the running program's own)"},
   {"SPX_STOP_AFTER",  Kind::number, "",                     "",         "end the program cleanly (screen dump and trace written) when the machine clock reaches this many seconds"},
 };

@@ -6,6 +6,7 @@
 #include "pc/pc.h"
 #include "pc/speaker.h"
 #include "pc/terminal.h"
+#include "pc/track_internal.h"
 
 namespace pc {
 
@@ -25,6 +26,7 @@ void set_tone(unsigned hz) {
   if (hz != 0 && g_hz == 0) speaker_bell();
   g_hz = hz;
   g_log.push_back(SpeakerEvent{now(), hz});
+  track_log_speaker(now(), hz);
 }
 
 }  // namespace

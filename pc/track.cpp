@@ -57,8 +57,13 @@ TrackPort* g_track[5];
 
 class TrackPort : public UartBackend {
  public:
+  // The port opens as the chip starts, with DTR and RTS off: a booster another program left
+  // on is off from now.
   explicit TrackPort(int com) : com_(com), level_since_(now()), mot_(com) {
     g_track[com] = this;
+    uint8_t& lines = machine()->booster_lines[com - 1];
+    if (lines & 1) bursts_booster(com, now(), TrackPower{false, false});
+    lines = 0;
   }
   ~TrackPort() override {
     if (g_track[com_] == this) g_track[com_] = nullptr;
@@ -74,12 +79,16 @@ class TrackPort : public UartBackend {
 
   bool powered() const { return dtr_; }
   bool programming() const { return rts_; }
+  // Everything sent has been decoded and every burst is closed (the port ends, or the
+  // program starts another that will use the line).
+  void settle();
 
  private:
   void flush(Time t);
   void emit(Time t, bool mark);
   void run(const TrackRun& r);
   void update_modem_inputs(Uart& u, Time t);
+  Time quiet_from(Time t) const;
 
   void dcc_pair(const TrackRun& m, const TrackRun& s);
   void dcc_bit(int bit, Time start, Time end);
@@ -104,6 +113,7 @@ class TrackPort : public UartBackend {
   bool have_mark_ = false;
   TrackRun mark_{};
   int ones_ = 0;
+  Time last_one_ = 0;  // length of the last one of the preamble
   Time pre_start_ = 0;
   TrackPower pre_power_{};
   TrackPacket pkt_{};
@@ -152,11 +162,15 @@ void TrackPort::emit(Time t, bool mark) {
   level_since_ = t;
 }
 
+// The booster is the layout's: its last state is the machine's, whichever program set it.
 void TrackPort::modem_control(Uart& u, bool dtr, bool rts, Time t) {
   flush(t);
+  uint8_t& lines = machine()->booster_lines[com_ - 1];
+  if ((lines & 1) != dtr || (dtr && ((lines & 2) != 0) != rts))
+    bursts_booster(com_, t, TrackPower{dtr, rts});
   dtr_ = dtr;
   rts_ = rts;
-  machine()->booster_lines[com_ - 1] = static_cast<uint8_t>((dtr ? 1 : 0) | (rts ? 2 : 0));
+  lines = static_cast<uint8_t>((dtr ? 1 : 0) | (rts ? 2 : 0));
   cv_.power(TrackPower{dtr_, rts_});
   update_modem_inputs(u, t);
 }
@@ -171,12 +185,35 @@ void TrackPort::sync(Uart& u, Time t) {
   flush(t);
   mot_.idle(level_, level_since_, t);
   update_modem_inputs(u, t);
+  bursts_quiet(com_, quiet_from(t));
 }
 
-void TrackPort::close(Uart&) {
+void TrackPort::close(Uart&) { settle(); }
+
+void TrackPort::settle() {
   flush(UINT64_MAX);
   mot_.idle(level_, level_since_, UINT64_MAX);
   mot_.finish();
+  bursts_close(com_);
+}
+
+// The earliest start a packet not yet settled can have: a DCC packet or its preamble under
+// way, a Motorola train or a first copy waiting for its repeat, else a bit that may begin
+// with the run on the line now.
+Time TrackPort::quiet_from(Time t) const {
+  Time q = t;
+  if (in_packet_) {
+    q = pkt_.start;
+  } else if (ones_ > 0 && !(level_ && t - level_since_ > kZeroMax)) {
+    q = pre_start_;
+  } else if (level_) {
+    q = t > kOneMax ? t - kOneMax : 0;  // a one may begin with this mark, or just before it ends
+  } else {
+    Time before = level_since_ > kOneMax ? level_since_ - kOneMax : 0;
+    q = have_mark_ && mark_.start < before ? mark_.start : before;
+  }
+  q = mot_.busy_from(q < t ? q : t);
+  return q;
 }
 
 // The booster reports a short circuit on DSR only while it is on; the acknowledge circuit
@@ -237,6 +274,7 @@ void TrackPort::dcc_bit(int bit, Time start, Time end) {
         pre_power_ = TrackPower{dtr_, rts_};
       }
       ++ones_;
+      last_one_ = end - start;
       return;
     }
     if (ones_ >= kPreambleMin) {
@@ -248,6 +286,7 @@ void TrackPort::dcc_bit(int bit, Time start, Time end) {
       pkt_.powered = pre_power_.powered;
       pkt_.programming = pre_power_.programming;
       pkt_.preamble = ones_;
+      pkt_.bit_us = static_cast<int>(us(last_one_));
       pkt_.address = -1;
       nbits_ = 0;
       cur_ = 0;
@@ -271,9 +310,35 @@ void TrackPort::dcc_violation(const std::string& why, Time end) {
   pkt_.end = end;
   pkt_.violation = why;
   track_record(pkt_);
+  mot_.other_packet(pkt_.start);
+  bursts_unit(pkt_, pkt_.end, kTrackNone, pkt_.violation);
   in_packet_ = false;
   ones_ = 0;
 }
+
+}  // namespace
+
+int dcc_speed_code(uint8_t ins, int steps) {
+  if (steps == 14) return ins & 0x0F;
+  int v = ((ins & 0x0F) << 1) | ((ins >> 4) & 1);  // C is the low bit
+  return v < 2 ? 0 : v < 4 ? 1 : v - 2;
+}
+
+bool dcc_loco_address(const std::vector<uint8_t>& b, int* address, int* instruction) {
+  const int n = static_cast<int>(b.size()) - 1;
+  if (b[0] <= 0x7F) {
+    *address = b[0];
+    *instruction = 1;
+  } else if (b[0] >= 0xC0 && b[0] <= 0xE7 && n >= 3) {
+    *address = ((b[0] & 0x3F) << 8) | b[1];
+    *instruction = 2;
+  } else {
+    return false;
+  }
+  return *instruction < n;
+}
+
+namespace {
 
 // Whom a valid packet is for, and (apply) what the decoder on the main track makes of it.
 void dcc_decode(TrackPacket& p, bool apply) {
@@ -299,17 +364,7 @@ void dcc_decode(TrackPacket& p, bool apply) {
     return;
   }
   int address, i;
-  if (a0 <= 0x7F) {
-    address = a0;
-    i = 1;
-  } else if (a0 >= 0xC0 && a0 <= 0xE7) {
-    if (n < 3) return;
-    address = ((a0 & 0x3F) << 8) | b[1];
-    i = 2;
-  } else {
-    return;  // idle packet, reserved addresses
-  }
-  if (i >= n) return;
+  if (!dcc_loco_address(b, &address, &i)) return;  // idle packet, reserved addresses
   TrackLoco scratch{};
   TrackLoco& loco = apply ? m->dcc[address] : scratch;
   uint8_t ins = b[i];
@@ -323,13 +378,8 @@ void dcc_decode(TrackPacket& p, bool apply) {
     // 01DCSSSS: speed and direction
     if (loco.steps == 0) loco.steps = 28;
     loco.dir = (ins & 0x20) ? 1 : -1;
-    if (loco.steps == 14) {
-      loco.speed = ins & 0x0F;
-      set_functions(0, 1, (ins >> 4) & 1);
-    } else {
-      int v = ((ins & 0x0F) << 1) | ((ins >> 4) & 1);  // C is the low bit
-      loco.speed = static_cast<int16_t>(v < 2 ? 0 : v < 4 ? 1 : v - 2);
-    }
+    loco.speed = static_cast<int16_t>(dcc_speed_code(ins, loco.steps));
+    if (loco.steps == 14) set_functions(0, 1, (ins >> 4) & 1);
   } else if ((ins & 0xE0) == 0x80) {
     // 100DDDDD: F0 (28-step mode only), F4..F1
     set_functions(1, 4, ins & 0x0F);
@@ -366,6 +416,8 @@ void TrackPort::dcc_end(Time end) {
     cv_.packet(pkt_, TrackPower{dtr_, rts_});
   }
   track_record(pkt_);
+  mot_.other_packet(pkt_.start);
+  bursts_unit(pkt_, pkt_.end, kTrackNone, pkt_.violation);
 }
 
 }  // namespace
@@ -396,6 +448,7 @@ std::unique_ptr<UartBackend> track_backend(int com) { return std::make_unique<Tr
 void track_reset() {
   g_packets.clear();
   g_first_seq = 0;
+  bursts_reset();
   for (TrackPort*& p : g_track) p = nullptr;
   track_set_motorola_pause(208, 500 * kNsPerUs, 4 * kNsPerMs);
   track_set_motorola_pause(104, 250 * kNsPerUs, 2 * kNsPerMs);
@@ -410,6 +463,14 @@ void track_clear() {
   track_sync();
   g_first_seq += g_packets.size();
   g_packets.clear();
+  bursts_clear();
+}
+
+void track_close_bursts() {
+  track_sync();
+  for (TrackPort* p : g_track)
+    if (p) p->settle();
+  track_log_flush();
 }
 
 void track_sync() { com_sync(); }

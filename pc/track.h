@@ -62,7 +62,8 @@ struct TrackPacket {
   // addresses and of the new format's second bits).
   std::vector<uint8_t> bytes;
   int preamble;                // DCC preamble ones seen; Motorola: 0
-  int bit_us;                  // Motorola: bit time recovered (208 or 104); DCC: 0
+  int bit_us;                  // Motorola: bit time recovered (208 or 104); DCC: the length
+                               // of the last preamble one, both halves (122 at 16457 baud)
   std::string violation;       // empty for a valid packet
   // The decoder address the packet is for: DCC locomotive address, or accessory decoder
   // (9 bits); Motorola address (accessory rate: the decoder number). -1: none (idle packet,
@@ -82,6 +83,73 @@ void track_clear();
 
 // Brings the ports and the monitor up to the present (track_packets() does it itself).
 void track_sync();
+
+// ---- bursts ----
+//
+// The monitor groups each port's packets into bursts: one send repeated, to one address (or a
+// packet for none, as the DCC idle packet), in one power state, with no silence over 20 ms
+// between its packets. A Motorola pair (a packet and its repeat) counts as one packet. The
+// send runs from the burst's first packet up to that packet's next recurrence (at most 8
+// packets; none within 8, or the run broken first: that packet alone): one pair for an old-
+// format locomotive, the direction pair and four function pairs for a new-format one, the
+// speed and function packets of a DCC locomotive's cycle, one packet for the DCC idle packet.
+// `count` is the number of whole sends; what follows the last whole send starts the next
+// burst. A malformed packet (or a Motorola packet not repeated) is a burst of its own, with
+// its violation. A burst is closed when the next packet cannot join it, after 20 ms of
+// silence, and when the program ends or starts another.
+
+enum class TrackPowerState { off, main, programming };
+
+constexpr Time kTrackNone = UINT64_MAX;  // a time or length that does not apply
+constexpr int kTrackUnknown = -1;        // a decoded field the send does not give
+constexpr int kTrackEmergencyStop = -2;  // TrackBurst::speed: DCC emergency stop
+constexpr int kTrackDirectionChange = -3;  // TrackBurst::speed: Motorola speed code 1
+
+struct TrackBurst {
+  int com;
+  Time start;               // the first packet's start
+  Time end;                 // the end of the last whole send
+  TrackPowerState power;    // the booster as the first packet began
+  TrackProtocol protocol;
+  int bit_us;               // TrackPacket::bit_us of the first packet
+  int address;              // TrackPacket::address of the first packet (-1: none)
+  bool accessory;           // a DCC accessory decoder's, or Motorola at the accessory rate
+  std::vector<std::vector<uint8_t>> send;  // its packets' bytes (Motorola: trits of a pair)
+  int count;                // whole sends
+  // Decoded from the send; kTrackUnknown where it says nothing.
+  int format;               // Motorola locomotive: 0 old, 1 new; DCC locomotive: 14 or 28,
+                            // the mode of the layout's decoder at that address
+  int f0;
+  int speed;                // the decoder's step (0 stop), kTrackEmergencyStop or
+                            // kTrackDirectionChange
+  int dir;                  // +1 forward, -1 reverse, 0 none (the Motorola old format)
+  int f[4];                 // F1..F4 (Motorola function decoders too)
+  int output, position, coil;  // a turnout packet's output (1-based), position and coil
+  Time pause_min, pause_max;   // Motorola: end of a first copy to the start of its repeat
+  Time gap_min, gap_max;       // end of a send to the start of the next (count >= 2)
+  Time silence;             // since the end of the port's packet before (kTrackNone: first)
+  std::string violation;
+};
+
+// The bursts closed since the last clear (track_clear() clears them too), in the order they
+// closed; the open ones stay open.
+const std::vector<TrackBurst>& track_bursts();
+// Closes every open burst now, as a program's end does, and writes the log.
+void track_close_bursts();
+
+// The log of SPX_TRACK_LOG=FILE, appended to by every program of the working directory: one
+// line per closed burst, booster change and speaker change, in time order, times and lengths
+// in whole virtual microseconds:
+//   <start> COM<n> burst <off|main|prog> <dcc|mm> <bit-us> <address|-> count=<n> end=<us>
+//     format=<old|new|14|28|-> f0=<0|1|-> speed=<step (0: stop)|estop|change|-> dir=<fwd|rev|->
+//     f1-4=<four of 0 1 -> output=<n|-> position=<0|1|-> coil=<on|off|->
+//     pause=<min>..<max>|- gap=<min>..<max>|- silence=<us>|- send=<packet>,<packet>...
+//     [violation=<text to the end of the line>]
+//     (one line; a DCC packet as its bytes in hex joined by '-', a Motorola pair as its nine
+//     trits 0, 1, 2 (open) or 3 ("01"), as TrackPacket::bytes)
+//   <us> COM<n> booster <off|main|prog>
+//   <us> speaker <hz>          (0: off)
+std::string track_burst_line(const TrackBurst& b);
 
 // The highest DCC locomotive address (long addresses share the table with short ones).
 constexpr int kDccAddressMax = 10239;

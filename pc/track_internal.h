@@ -34,6 +34,26 @@ struct TrackPower {
 uint64_t track_record(const TrackPacket& p);
 TrackPacket* track_packet_at(uint64_t seq);
 
+// The bursts and the track log (track_bursts.cpp). The receivers hand over every packet once
+// it is settled: a DCC packet at its end, a Motorola packet with its repeat (`end` and
+// `pause` the repeat's), or alone when it was broken or not repeated (pause kTrackNone), in
+// line order per port. `violation` is the unit's (the repeat's when that one broke the rule).
+void bursts_unit(const TrackPacket& first, Time end, Time pause, const std::string& violation);
+// No packet of the port can start before t any more: silences run out, due lines are written.
+void bursts_quiet(int com, Time t);
+// The port closes: its bursts close.
+void bursts_close(int com);
+// A booster change of a track port, a speaker change.
+void bursts_booster(int com, Time t, TrackPower now);
+void track_log_speaker(Time t, unsigned hz);
+// SPX_TRACK_LOG opened (com_reset), and at the end everything written and closed.
+void track_log_open();
+void track_log_flush();  // every line written that nothing can precede any more
+void track_log_end();
+// Forgets the bursts (track_reset, track_clear).
+void bursts_reset();
+void bursts_clear();
+
 // The layout as a fresh machine has it: the decoder on the programming track with its CVs,
 // the acknowledge circuit fitted.
 struct Machine;
@@ -81,6 +101,11 @@ class MotorolaReceiver {
   void idle(bool mark, Time since, Time t);
   // The line ends here: a packet in progress ends, a lonely first copy is reported.
   void finish();
+  // A packet of the other protocol began at `start`: a first copy that ended before it was
+  // not repeated.
+  void other_packet(Time start);
+  // The start of a packet under way or waiting for its repeat; t when there is none.
+  Time busy_from(Time t) const;
 
  private:
   struct Bit {
@@ -111,6 +136,13 @@ class MotorolaReceiver {
   uint64_t pending_seq_ = 0;
   TrackPacket first_{};
 };
+
+// A DCC speed instruction 01DCSSSS as a decoder in 14- or 28-step mode reads it: 0 stop, 1
+// emergency stop, 2.. the running steps.
+int dcc_speed_code(uint8_t instruction, int steps);
+// The locomotive address of a valid DCC packet (bytes with the check) and the index of its
+// first instruction byte; false for accessory, idle and reserved packets.
+bool dcc_loco_address(const std::vector<uint8_t>& bytes, int* address, int* instruction);
 
 // A Motorola locomotive packet as a decoder reads it (trits as TrackPacket::bytes): speed
 // code 0..15, F0 (-1: trit 5 neither 0 nor 1), the format, and in the new format the

@@ -278,6 +278,16 @@ void MotorolaReceiver::idle(bool mark, Time since, Time t) {
   if (pending_) pending_timeout(in_train_ && !foreign_ ? bits_[0].start : t);
 }
 
+void MotorolaReceiver::other_packet(Time start) {
+  if (pending_ && start >= first_.end) pending_timeout(UINT64_MAX);
+}
+
+Time MotorolaReceiver::busy_from(Time t) const {
+  if (pending_ && first_.start < t) t = first_.start;
+  if (in_train_ && !foreign_ && nbits_ > 0 && bits_[0].start < t) t = bits_[0].start;
+  return t;
+}
+
 void MotorolaReceiver::finish() {
   if (in_train_) end_train(UINT64_MAX);
   if (pending_) pending_timeout(UINT64_MAX);
@@ -293,6 +303,7 @@ void MotorolaReceiver::train_invalid(const char* why, int valid, Time t) {
   p.violation = why;
   if (pending_) pending_timeout(UINT64_MAX);
   track_record(p);
+  bursts_unit(p, p.end, kTrackNone, p.violation);
 }
 
 void MotorolaReceiver::end_train(Time t) {
@@ -343,6 +354,7 @@ void MotorolaReceiver::packet(Time bit_ns, Time end) {
         p.violation = why;
       }
       track_record(p);
+      bursts_unit(first_, p.end, p.pause, p.violation);
       if (p.violation.empty() && p.powered && !p.programming) apply(p);
       return;
     }
@@ -367,6 +379,7 @@ void MotorolaReceiver::pending_timeout(Time t) {
   motorola_pause_window(first_.bit_us, &min, &max);
   if (t != UINT64_MAX && (t < first_.end || t - first_.end <= max)) return;
   pending_ = false;
+  bursts_unit(first_, first_.end, kTrackNone, "not repeated");
   TrackPacket* q = track_packet_at(pending_seq_);
   if (!q || !q->violation.empty()) return;
   q->violation = "not repeated";

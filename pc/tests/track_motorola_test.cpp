@@ -39,20 +39,8 @@ void send_pair(const Trits& trits, MotStyle style, Time pause) {
   delay(10);
 }
 
-// The trits of a locomotive packet: address code, F0, and trits 6-9 from the speed bits and
-// the second bits as written for trits 6, 7, 8, 9.
 Trits loco_trits(int address, bool f0, int v, const char* seconds) {
-  static const int kTrit[4] = {0, 2, 3, 1};  // code value -> trit (bit pair)
-  Trits t;
-  uint8_t code = pc::motorola_address_code(address);
-  for (int pos = 0; pos < 4; ++pos) t.push_back(kTrit[(code >> (2 * pos)) & 3]);
-  t.push_back(f0 ? 1 : 0);
-  for (int i = 0; i < 4; ++i) {
-    int first = (v >> i) & 1;
-    int second = seconds ? seconds[i] - '0' : first;
-    t.push_back(first == second ? first : first ? 2 : 3);
-  }
-  return t;
+  return mot_loco_trits(address, f0, v, seconds);
 }
 
 Bytes as_bytes(const Trits& t) { return Bytes(t.begin(), t.end()); }

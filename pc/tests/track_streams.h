@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "pc/track_internal.h"
 #include "pc/uart.h"
 
 namespace trackstreams {
@@ -131,6 +132,22 @@ inline std::vector<uint8_t> mot_chars(const std::vector<int>& trits, MotStyle st
     out.push_back(kSecond[t] ? 0x00 : short_c);
   }
   return out;
+}
+
+// The trits of a locomotive packet: address code, F0, and trits 6-9 from the speed bits and
+// the second bits as written for trits 6, 7, 8, 9 ("0101"; nullptr: the old format).
+inline std::vector<int> mot_loco_trits(int address, bool f0, int v, const char* seconds) {
+  static const int kTrit[4] = {0, 2, 3, 1};  // code value -> trit (bit pair)
+  std::vector<int> t;
+  uint8_t code = pc::motorola_address_code(address);
+  for (int pos = 0; pos < 4; ++pos) t.push_back(kTrit[(code >> (2 * pos)) & 3]);
+  t.push_back(f0 ? 1 : 0);
+  for (int i = 0; i < 4; ++i) {
+    int first = (v >> i) & 1;
+    int second = seconds ? seconds[i] - '0' : first;
+    t.push_back(first == second ? first : first ? 2 : 3);
+  }
+  return t;
 }
 
 inline void mot_frame(MotStyle style) {
