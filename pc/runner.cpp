@@ -134,6 +134,7 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& w
     }
     r.ran = true;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+    track_resume();
   }
   console_resume();
   return r;

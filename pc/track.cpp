@@ -82,6 +82,8 @@ class TrackPort : public UartBackend {
   // Everything sent has been decoded and every burst is closed (the port ends, or the
   // program starts another that will use the line).
   void settle();
+  // Another program has used the port: the booster is as that one left it.
+  void resume(Uart& u, Time t);
 
  private:
   void flush(Time t);
@@ -98,6 +100,7 @@ class TrackPort : public UartBackend {
   int com_;
   bool dtr_ = false;
   bool rts_ = false;
+  Time power_since_ = 0;  // the booster's last change
   Time ri_seen_ = 0;  // RI was brought up to this time
 
   // the line
@@ -170,6 +173,7 @@ void TrackPort::modem_control(Uart& u, bool dtr, bool rts, Time t) {
     bursts_booster(com_, t, TrackPower{dtr, rts});
   dtr_ = dtr;
   rts_ = rts;
+  power_since_ = t;
   lines = static_cast<uint8_t>((dtr ? 1 : 0) | (rts ? 2 : 0));
   cv_.power(TrackPower{dtr_, rts_});
   update_modem_inputs(u, t);
@@ -195,6 +199,19 @@ void TrackPort::settle() {
   mot_.idle(level_, level_since_, UINT64_MAX);
   mot_.finish();
   bursts_close(com_);
+}
+
+void TrackPort::resume(Uart& u, Time t) {
+  flush(t);
+  uint8_t lines = machine()->booster_lines[com_ - 1];
+  bool dtr = lines & 1, rts = (lines & 2) != 0;
+  if (dtr == dtr_ && rts == rts_) return;
+  u.mcr = static_cast<uint8_t>((u.mcr & ~(MCR_DTR | MCR_RTS)) | (dtr ? MCR_DTR : 0) | (rts ? MCR_RTS : 0));
+  dtr_ = dtr;
+  rts_ = rts;
+  power_since_ = t;
+  cv_.power(TrackPower{dtr_, rts_});
+  update_modem_inputs(u, t);
 }
 
 // The earliest start a packet not yet settled can have: a DCC packet or its preamble under
@@ -255,7 +272,9 @@ void TrackPort::dcc_pair(const TrackRun& m, const TrackRun& s) {
   if (!in_packet_ && m.dur > kOneMax && hs == Half::one) {
     // An idle line ends any run of ones before it: the preamble starts with this one.
     ones_ = 0;
-    return dcc_bit(1, s.start > s.dur ? s.start - s.dur : 0, end);
+    // (not before the booster last changed: the packet begins in the power it is sent in)
+    Time start = s.start > s.dur ? s.start - s.dur : 0;
+    return dcc_bit(1, start > power_since_ ? start : power_since_, end);
   }
   if (in_packet_) {
     char why[80];
@@ -466,7 +485,23 @@ void track_clear() {
   bursts_clear();
 }
 
+void track_resume() {
+  for (int com = 1; com <= 4; ++com)
+    if (Uart* u = com_uart(com); u && g_track[com]) g_track[com]->resume(*u, now());
+}
+
 void track_close_bursts() {
+  // the chips finish what they hold first, as at a program's end
+  Time end = now();
+  for (int com = 1; com <= 4; ++com) {
+    Uart* u = com_uart(com);
+    if (!g_track[com] || !u) continue;
+    while (u->tsr_full) {
+      if (u->tsr_end > end) end = u->tsr_end;
+      uart_sync(*u, u->tsr_end);
+    }
+  }
+  advance_to(end);
   track_sync();
   for (TrackPort* p : g_track)
     if (p) p->settle();

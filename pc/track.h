@@ -74,7 +74,8 @@ struct TrackPacket {
 };
 
 // Start of the first preamble bit of a DCC packet whose preamble began after an idle line:
-// its mark half is taken as long as its space half. DCC `end` is the end of the end bit;
+// its mark half is taken as long as its space half, but not from before the booster's last
+// change. DCC `end` is the end of the end bit;
 // Motorola `end` is one bit time after the start of the last bit.
 
 // Every packet (valid or not) the monitor found since the last clear, in line order.
@@ -134,8 +135,13 @@ struct TrackBurst {
 // The bursts closed since the last clear (track_clear() clears them too), in the order they
 // closed; the open ones stay open.
 const std::vector<TrackBurst>& track_bursts();
-// Closes every open burst now, as a program's end does, and writes the log.
+// Lets the track ports' chips send what they hold (the clock moves on to the end of their
+// last character), then closes every open burst as a program's end does and writes the log.
+// The runner calls it before it starts a program.
 void track_close_bursts();
+// After a started program has ended: the booster's DTR and RTS (modem control of the chip
+// and the layout's power) are as that program left them, for the booster is one.
+void track_resume();
 
 // The log of SPX_TRACK_LOG=FILE, appended to by every program of the working directory: one
 // line per closed burst, booster change and speaker change, in time order, times and lengths

@@ -2,13 +2,17 @@
 // them, and the track log written from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/tests/support/run_in.h"
 #include "pc/tests/support/work_dir.h"
 #include "pc/tests/track_streams.h"
 #include "pc/track.h"
@@ -323,6 +327,49 @@ TEST(TrackLog, LinesInTimeOrder) {
   EXPECT_NE(lines[4].find(" mm 208 1 count=3 "), std::string::npos) << lines[4];
   EXPECT_NE(lines[4].find(" format=old f0=1 speed=1 dir=- f1-4=---- "), std::string::npos) << lines[4];
   EXPECT_NE(lines[4].find(" send=100010100"), std::string::npos) << lines[4];
+}
+
+// Two programs of one working directory, the second started by the first: each writes what it
+// sent before the other goes on, and its last burst when it ends (the second by its script's
+// stop, through its shutdown), so the file is in time order.
+TEST(TrackLog, EveryProgramOfTheDirectoryAppendsInTimeOrder) {
+  spx_test::ScopedWorkDir dir("tracklog-e2e");
+  std::ofstream("stop.script") << "200 stop\n";
+  std::ofstream("track.log") << "1 earlier run\n";
+  pc_test::Ran r = pc_test::run_in(std::filesystem::current_path().string(), {SPX_TRACK_CHECK, "parent"},
+                                   {"SPX_PACE=free", "SPX_SCREEN=headless", "SPX_COM1=track",
+                                    "SPX_COM2=none", "SPX_SCRIPT=stop.script",
+                                    "SPX_TRACK_LOG=track.log"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in("track.log");
+  std::vector<std::string> lines, what;
+  std::vector<unsigned long long> times;
+  for (std::string l; std::getline(in, l);) {
+    lines.push_back(l);
+    std::istringstream w(l);
+    std::string t, a, b, c, d, e, f, g;
+    w >> t >> a >> b >> c >> d >> e >> f >> g;
+    times.push_back(std::stoull(t));
+    what.push_back(b == "burst" ? a + " burst " + c + " " + f + " " + g : l.substr(t.size() + 1));
+  }
+  ASSERT_GE(what.size(), 10u);
+  EXPECT_EQ(what[0], "earlier run");  // appended to, never emptied
+  EXPECT_EQ(what[1], "COM1 booster main");
+  EXPECT_EQ(what[2], "COM1 burst main - count=10");
+  EXPECT_EQ(what[3], "COM1 booster off");  // the companion's port opens with the booster off
+  EXPECT_EQ(what[4], "COM1 booster prog");
+  EXPECT_EQ(what[5].substr(0, 24), "COM1 burst prog - count=");
+  EXPECT_EQ(what[6], "COM1 booster off");  // the companion's shutdown
+  EXPECT_EQ(what[7], "COM1 booster main");
+  EXPECT_EQ(what[8], "COM1 burst main - count=5");
+  EXPECT_EQ(what[9], "COM1 booster off");
+  EXPECT_EQ(what.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  // the companion's resets ran up to its stop at 200 ms
+  EXPECT_NE(lines[5].find(" send=00-00-00"), std::string::npos) << lines[5];
+  EXPECT_LT(times[5], 200000u);
+  EXPECT_GE(times[6], 200000u);
+  EXPECT_GE(std::stoi(what[5].substr(24)), 10);
 }
 
 TEST(TrackLog, TheLineOfABurst) {

@@ -59,6 +59,7 @@ TEST(TrackDcc, KnownStreamsDecodeAtBothRates) {
     reset();
     set_frame(c.divisor, 0x03);
     booster(0x09);
+    pc::advance(pc::kNsPerMs);
     Time t = pc::now();
     send(*c.chars);
     const auto& ps = settle();
