@@ -501,7 +501,7 @@ void DebugS88() {
       textcolor(i + 1 <= S88_aantal_1 ? 14 : 4);
       cprintf("%2d.", i + 1);
       textcolor(3);
-      prtword(S88Spec[i]);
+      prtword(0, S88Spec[i]);
       putch(' ');
       S88Display[i] = S88Spec[i];
     }

@@ -41,6 +41,7 @@
 
 char txttmp[256];
 char Version[20] = "8.0.g";
+int16_t Program_Form = FORM_MAIN;
 char VersieRegel[40];
 char Opstart[256];
 char file_read[20];
@@ -296,7 +297,7 @@ void s88_debug_rows() {
     textcolor(3);
     textbackground(0);
     gotoxy((i % 4) * 20 + 4, i / 4 + 24 - (n - 1) / 4);
-    prtword(S88Spec[i]);
+    prtword(0, S88Spec[i]);
     S88Display[i] = S88Spec[i];
   }
 }

@@ -75,7 +75,7 @@ int16_t init_Booster_COM(int16_t n) {
   return BoosterPort;
 }
 
-static const Booster_Frame* find_frame(const char* mode) {
+const Booster_Frame* Booster_Frame_Of(const char* mode) {
   char proto = mode[0];
   char kind = proto ? mode[1] : 0;
   char modifier = kind ? mode[2] : 0;
@@ -92,9 +92,16 @@ static const Booster_Frame* find_frame(const char* mode) {
   return nullptr;
 }
 
+static void write_frame(const Booster_Frame& f) {
+  outportb(port(LCR), LCR_DLAB);
+  outportb(port(THR), f.divisor);
+  outportb(port(IER), 0);
+  outportb(port(LCR), f.lcr);
+}
+
 void baud_Booster_COM(const char* mode) {
   wait_temt();
-  const Booster_Frame* f = find_frame(mode);
+  const Booster_Frame* f = Booster_Frame_Of(mode);
   if (!f) {
     std::snprintf(txttmp, sizeof txttmp, "Error : baud_Booster_COM(%s) ", mode);
     gotoxy(1, 20);
@@ -103,10 +110,17 @@ void baud_Booster_COM(const char* mode) {
   }
   act_DLAB = f->divisor;
   act_LCR = f->lcr;
-  outportb(port(LCR), LCR_DLAB);
-  outportb(port(THR), f->divisor);
-  outportb(port(IER), 0);
-  outportb(port(LCR), f->lcr);
+  write_frame(*f);
+}
+
+void B_Init(const char* mode) {
+  wait_thre();
+  const Booster_Frame* f = Booster_Frame_Of(mode);
+  if (!f) {
+    std::snprintf(txttmp, sizeof txttmp, "Error : B_init(%.200s)", mode);
+    EXIT();
+  }
+  write_frame(*f);
 }
 
 void put_Booster_COM(uint8_t c) {
@@ -116,19 +130,26 @@ void put_Booster_COM(uint8_t c) {
 
 int16_t B_status() { return inportb(port(MSR)) & MSR_DSR; }
 
+static bool companion() { return Program_Form != FORM_MAIN; }
+
 void B_online() {
   online = 1;
+  if (companion()) {
+    PRG = 0;
+    outportb(port(MCR), MCR_TOOL_MAIN);
+    return;
+  }
   outportb(port(MCR), PRG ? MCR_BOOSTER_PRG : MCR_BOOSTER_MAIN);
 }
 
 void B_offline() {
   online = 0;
-  outportb(port(MCR), MCR_BOOSTER_OFF);
+  outportb(port(MCR), companion() ? MCR_TOOL_OFF : MCR_BOOSTER_OFF);
   PRG = 0;
 }
 
 void PRG_on() {
-  outportb(port(MCR), MCR_BOOSTER_PRG);
+  outportb(port(MCR), companion() ? MCR_TOOL_PRG : MCR_BOOSTER_PRG);
   PRG = 1;
   online = 1;
 }

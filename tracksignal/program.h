@@ -12,6 +12,18 @@
 
 #include "tracksignal/records.h"
 
+// The form of the routines that a companion program runs otherwise than the main program:
+// the booster's modem-control values (B_online, B_offline, PRG_on), the idle packet
+// (DCC_Idle), the tools' byte builders and slot filling (calc_7bit_address_byte,
+// calc_baseline_speed_byte, calc_function_group_one_byte, putting_all), the accessory packet
+// (NMRA_Accessory) and the S88 clock and its start (ClockS88, S88_Init, PRT, prtword). Each
+// routine's header says what its forms do. The program sets it once at its start, before it
+// drives anything (the main program: spx80g; the companions: Tool_Start of tools/common).
+constexpr int16_t FORM_MAIN = 0;    // the main program and the decoder test programs
+constexpr int16_t FORM_TOOL = 1;    // the DCC programming tools (SPX-PROG, -POM, -UITL, -ACK)
+constexpr int16_t FORM_EDITOR = 2;  // the editors built with them: their idle drives nothing
+extern int16_t Program_Form;
+
 // The fatal exit: shows txttmp, leaves the booster off and ends the program with exit code 1
 // (spx80g). The library writes its message into txttmp and calls EXIT.
 extern char txttmp[256];

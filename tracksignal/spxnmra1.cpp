@@ -12,10 +12,12 @@
 // form one DCC one, so every character begins and ends inside a one.
 #include "tracksignal/spxnmra1.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "pc/conio.h"
+#include "pc/dos.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/program.h"
 #include "tracksignal/spxs881.h"
@@ -29,10 +31,18 @@ char errdbyte[9];
 char nmra_dummy[9];
 
 char bitstream[BITSTREAM_SIZE];
-uint8_t packetstream[PACKETSTREAM_SIZE];
+uint8_t packetstream[STREAM_SIZE];
 const char preamble[16] = "111111111111111";
+const char preamble_long[31] = "111111111111111111111111111111";
+const char Tool_Idle_Bits[59] = "1111111111111111111111111111110111111110000000000111111111";
+static_assert(sizeof Tool_Idle_Bits == 30 + 28 + 1);
 
-uint8_t Idle_Stream[PACKETSTREAM_SIZE];
+char speedstr[PACKET_TEXT];
+char grp1str[PACKET_TEXT];
+char grp2astr[PACKET_TEXT];
+char grp2bstr[PACKET_TEXT];
+
+uint8_t Idle_Stream[STREAM_SIZE];
 int16_t IdleOke = 0;
 int16_t TsT = 0;
 
@@ -81,8 +91,7 @@ static const char idle_bits[] = "11111111111111111111111111111101111111100000000
 // ---------------------------------------------------------------------------------------
 // Byte builders
 
-// Writes the n low bits of v, most significant first, and the NUL after them.
-static void put_bits(char* b, unsigned v, int n) {
+void put_bits(char* b, unsigned v, int n) {
   for (int i = 0; i < n; ++i) b[i] = (v >> (n - 1 - i)) & 1 ? '1' : '0';
   b[n] = 0;
 }
@@ -90,12 +99,20 @@ static void put_bits(char* b, unsigned v, int n) {
 static char bit(int on) { return on ? '1' : '0'; }
 static char bit_exact(int16_t f) { return f == 1 ? '1' : '0'; }
 
+static bool companion() { return Program_Form != FORM_MAIN; }
+
 static unsigned loc_address() { return static_cast<unsigned>(std::abs(static_cast<int>(loc.address))); }
+
+// The address the builders check and the 7-bit byte carries: the companion programs hold no
+// companion records, so they take the address as it is and a negative one is out of range.
+static int loc_address_of_form() {
+  return companion() ? loc.address : static_cast<int>(loc_address());
+}
 
 void calc_7bit_address_byte(char* b) {
   // 0AAAAAAA
   b[0] = '0';
-  put_bits(b + 1, loc_address(), 7);
+  put_bits(b + 1, static_cast<unsigned>(loc_address_of_form()), 7);
 }
 
 void calc_14bit_address_byte(char* b1, char* b2) {
@@ -111,7 +128,7 @@ void calc_baseline_speed_byte(char* b) {
   b[0] = '0';
   b[1] = '1';
   b[2] = bit(loc.dir == 1);
-  b[3] = bit(loc.F[0] != 0);
+  b[3] = bit(!companion() && loc.F[0] != 0);
   put_bits(b + 4, static_cast<unsigned>(loc.speed), 4);
 }
 
@@ -139,7 +156,7 @@ void calc_function_group_one_byte(char* b) {
   // 100LFFFF  L F0, then F4 F3 F2 F1; a function decoder sends F1/F2 only with F0 on
   int f1 = loc.F[1] != 0;
   int f2 = loc.F[2] != 0;
-  if (loc.type[1] == 'F' && loc.F[0] == 0) f1 = f2 = 0;
+  if (!companion() && loc.type[1] == 'F' && loc.F[0] == 0) f1 = f2 = 0;
   b[0] = '1';
   b[1] = '0';
   b[2] = '0';
@@ -282,8 +299,9 @@ int16_t translateBitstream2Packetstream_(const char* bits, uint8_t* out, int16_t
   return static_cast<int16_t>(count);
 }
 
-// The builders below translate with the main program's limits.
+// The builders below translate with their program's limits.
 static int16_t translate(const char* bits, uint8_t* out) {
+  if (companion()) return translateBitstream2Packetstream_(bits, out, TOOL_BITS, TOOL_CHARS);
   return translateBitstream2Packetstream_(bits, out, BITSTREAM_BITS, PACKETSTREAM_SIZE);
 }
 
@@ -300,10 +318,9 @@ static void bits_add(const char* s) {
   bitstream[n + k] = 0;
 }
 
-// Preamble, then each byte after its '0' start bit, then the XOR byte and the end bit.
-static void bits_packet(const char* const* bytes, int n) {
+void bits_packet(const char* const* bytes, int n, const char* pre) {
   bits_clear();
-  bits_add(preamble);
+  bits_add(pre);
   std::memcpy(errdbyte, "00000000", 9);
   for (int i = 0; i < n; ++i) {
     bits_add("0");
@@ -323,7 +340,7 @@ static void loc_packet(const char* i1, const char* i2) {
   if (addrbyte2[0]) bytes[n++] = addrbyte2;
   bytes[n++] = i1;
   if (i2) bytes[n++] = i2;
-  bits_packet(bytes, n);
+  bits_packet(bytes, n, preamble);
 }
 
 static void clear_slots() {
@@ -346,7 +363,46 @@ static int16_t fill_slot(int k, bool store) {
   return NMRA_OK;
 }
 
+// A packet text: the address byte(s), then the instruction byte, blank separated.
+static void packet_text(char* text, const char* instr) {
+  std::snprintf(text, PACKET_TEXT, "%s%s%s %s", addrbyte1, addrbyte2[0] ? " " : "", addrbyte2,
+                instr);
+}
+
+static int16_t putting_all_companion() {
+  int16_t r = NMRA_OK;
+  auto fill = [&r](int k) {
+    int16_t f = fill_slot(k, true);
+    if (f != NMRA_OK) r = f;
+  };
+  speedstr[0] = grp1str[0] = grp2astr[0] = grp2bstr[0] = 0;
+  loc_packet(spdrbyte1, nullptr);
+  packet_text(speedstr, spdrbyte1);
+  clear_slots();
+  fill(0);
+  if (loc.send_group[0] || loc.send_group[1]) {
+    calc_function_group_one_byte(funcbyte);
+    loc_packet(funcbyte, nullptr);
+    packet_text(grp1str, funcbyte);
+    fill(1);
+  }
+  if (loc.send_group[2]) {
+    calc_function_group_twoA_byte(funcbyte);
+    loc_packet(funcbyte, nullptr);
+    packet_text(grp2astr, funcbyte);
+    fill(2);
+  }
+  if (loc.send_group[3]) {
+    calc_function_group_twoB_byte(funcbyte);
+    loc_packet(funcbyte, nullptr);
+    packet_text(grp2bstr, funcbyte);
+    fill(3);
+  }
+  return r;
+}
+
 int16_t putting_all() {
+  if (companion()) return putting_all_companion();
   int16_t r = NMRA_OK;
   auto fill = [&r](int k, bool store) {
     int16_t f = fill_slot(k, store);
@@ -381,7 +437,9 @@ int16_t putting_all() {
   return r;
 }
 
-static bool short_address_ok() { return loc_address() >= 1 && loc_address() <= DCC_SHORT_MAX; }
+static bool short_address_ok() {
+  return loc_address_of_form() >= 1 && loc_address_of_form() <= DCC_SHORT_MAX;
+}
 
 int16_t comp_nmra_baseline() {
   if (!short_address_ok()) {
@@ -406,7 +464,7 @@ int16_t comp_nmra_f4b7s28() {
 }
 
 int16_t comp_nmra_f4b14s28() {
-  if (loc_address() < 1 || loc_address() > DCC_LONG_MAX) {
+  if (loc_address_of_form() < 1 || loc_address_of_form() > DCC_LONG_MAX) {
     clear_slots();
     return NMRA_BAD_ADDRESS;
   }
@@ -419,6 +477,16 @@ int16_t comp_nmra_f4b14s28() {
 // Idle, accessory and signal-function-decoder packets
 
 void DCC_Idle() {
+  if (Program_Form == FORM_EDITOR) {
+    delay(50);
+    return;
+  }
+  if (Program_Form == FORM_TOOL) {
+    IdleOke = translate(Tool_Idle_Bits, Idle_Stream);
+    B_Init("N1 ");
+    for (int i = 0; i < IdleOke; ++i) put_Booster_COM(Idle_Stream[i]);
+    return;
+  }
   if (IdleOke == 0) {
     std::memset(Idle_Stream, 0, sizeof Idle_Stream);
     IdleOke = translate(idle_bits, Idle_Stream);
@@ -427,9 +495,9 @@ void DCC_Idle() {
 }
 
 // Bit string of an accessory packet from addrbyte1 and the instruction byte in funcbyte.
-static void acc_packet() {
+static void acc_packet(const char* pre = preamble) {
   const char* bytes[2] = {addrbyte1, funcbyte};
-  bits_packet(bytes, 2);
+  bits_packet(bytes, 2, pre);
 }
 
 static void put_packetstream(int16_t count) {
@@ -442,10 +510,15 @@ int16_t NMRA_Accessory(int16_t addr, int16_t on) {
   if (addr < 1 || decoder > DCC_ACC_DECODER_MAX) return NMRA_BAD_ADDRESS;
   calc_acc_address_byte(addrbyte1, nmra_dummy, static_cast<int16_t>(decoder));
   calc_acc_instr_byte(funcbyte, nmra_dummy, on, static_cast<int16_t>(pair), wis.position == RECHT);
-  acc_packet();
+  acc_packet(companion() ? preamble_long : preamble);
   Prt_WisSignaal(22);
   int16_t count = translate(bitstream, packetstream);
-  baud_Booster_COM(wis.type[2] == '+' ? "N*+" : "N* ");
+  if (companion()) {
+    std::snprintf(speedstr, sizeof speedstr, "%s %s", addrbyte1, funcbyte);
+    B_Init(wis.type);
+  } else {
+    baud_Booster_COM(wis.type[2] == '+' ? "N*+" : "N* ");
+  }
   ClockS88(1.0);
   put_packetstream(count);
   ClockS88(1.0);

@@ -41,6 +41,26 @@ namespace {
 
 constexpr int kCountSteps = 20000;
 
+bool companion() { return Program_Form != FORM_MAIN; }
+
+// The companion programs clock the primary chain over 16 modules whatever it holds, the
+// secondary over S88_aantal_sec; they store the primary's words below S88_aantal_1 and the
+// secondary's from there on, never past the array.
+constexpr int kToolPrimary = 16;
+
+int tool_secondary() {
+  if (S88_aantal_sec <= 0) return 0;
+  return S88_aantal_sec > S88_WORDS ? S88_WORDS : S88_aantal_sec;
+}
+
+void store_bit(int word, int16_t state) {
+  if (word < 0 || word >= S88_WORDS) return;
+  if (state)
+    S88bus[word] |= Mask;
+  else
+    S88bus[word] = static_cast<uint16_t>(S88bus[word] & ~Mask);
+}
+
 // The module counts as clocked: at least one primary module, both chains together at most 31,
 // whatever the settings say.
 int primary_modules() {
@@ -95,8 +115,8 @@ void module_done(int module) {
 }
 
 void clock_step() {
-  int n1 = primary_modules();
-  int n2 = secondary_modules(n1);
+  int n1 = companion() ? kToolPrimary : primary_modules();
+  int n2 = companion() ? tool_secondary() : secondary_modules(n1);
 
   if (++S88_1_contact >= n1 * 16) S88_1_contact = 0;
   Module_1 = static_cast<int16_t>(S88_1_contact / 16);
@@ -129,6 +149,12 @@ void clock_step() {
   ContactState_1 = (status & 0x80) ? 0 : 1;
   ContactState_2 = (status & 0x20) ? 1 : 0;
 
+  if (companion()) {
+    // no debounce, no reports: the read is the contact
+    if (Module_1 < S88_aantal_1) store_bit(Module_1, ContactState_1);
+    if (n2 > 0) store_bit(S88_aantal_1 + Module_2, ContactState_2);
+    return;
+  }
   debounce(Module_1, ContactState_1);
   if (n2 > 0) debounce(n1 + Module_2, ContactState_2);
 
@@ -170,16 +196,23 @@ int32_t S88_Calibrate(int16_t row) {
   if (S88_port == 0) S88_port = static_cast<uint16_t>(peek(0x40, 8));
   outportb(static_cast<uint16_t>(S88_port + 2), 0);
   PRT(row);
+  if (companion() && delayC < 0) {
+    // a negative count is the companions' way of asking for another clock rate
+    ClockFreq = static_cast<int16_t>(delayC < -INT16_MAX ? INT16_MAX : -delayC);
+    delayC = 0;
+  }
   if (delayC != 0) {
     S88_delay = delayC < 1 ? 1 : (delayC > S88_DELAY_MAX ? S88_DELAY_MAX : delayC);
     MsecLoop = static_cast<uint16_t>(CountLoop());
   } else {
     if (ClockFreq <= 0) ClockFreq = DefClockFreq;
-    char text[80];
-    std::snprintf(text, sizeof text, "Calibreer S88LPT-klokfrequentie op %d kHz.", ClockFreq);
-    Insert(text);
-    textbackground(4);
-    textcolor(0x8E);
+    if (!companion()) {
+      char text[80];
+      std::snprintf(text, sizeof text, "Calibreer S88LPT-klokfrequentie op %d kHz.", ClockFreq);
+      Insert(text);
+      textbackground(4);
+      textcolor(0x8E);
+    }
 
     // Double the count until a step is slow enough; the first measurement is also the
     // first prev, so a key that is already waiting leaves nothing to correct.
@@ -210,14 +243,28 @@ int32_t S88_Calibrate(int16_t row) {
       MsecLoop = static_cast<uint16_t>(CountLoop());
     }
   }
-  textcolor(14);
-  ClockFreq = static_cast<int16_t>(MsecLoop);
+  if (!companion()) {
+    // the main program keeps the rate it reached as its target
+    textcolor(14);
+    ClockFreq = static_cast<int16_t>(MsecLoop);
+  }
   PRT(row);
   return S88_delay;
 }
 
 int16_t S88_Init(int16_t row) {
   S88_port = static_cast<uint16_t>(peek(0x40, 8));
+  if (S88_port == 0 && companion()) {
+    MsecLoop = 0;
+    PRT(row);
+    return 3;
+  }
+  if (companion()) {
+    int32_t count = S88_Calibrate(row);
+    put(S88_IDLE | S88_RST1 | S88_RST2);
+    put(S88_IDLE);
+    return static_cast<int16_t>(count);
+  }
   if (S88_port == 0) {
     MsecLoop = 0;
     if (row > 0) {
@@ -241,6 +288,15 @@ int16_t S88_Init(int16_t row) {
 
 void PRT(int16_t row) {
   if (row <= 0) return;
+  if (companion()) {
+    gotoxy(24, row);
+    cputs("S88 klokfrequentie: ");
+    if (MsecLoop == 0)
+      cputs(" ? kHz.");
+    else
+      cprintf("%2d kHz. ", MsecLoop);
+    return;
+  }
   gotoxy(18, row);
   if (MsecLoop == 0)
     cprintf(" ? ");
@@ -248,8 +304,9 @@ void PRT(int16_t row) {
     cprintf(" %d ", MsecLoop);
 }
 
-void prtword(uint16_t w) {
+void prtword(int16_t group, uint16_t w) {
   for (int n = 1; n <= 16; ++n) {
+    if (companion()) textbackground(group >= 1 && n >= group && n < group + 4 ? RED : CYAN);
     if (w & (0x8000 >> (n - 1)))
       cprintf("%d", n % 10);
     else

@@ -58,19 +58,29 @@ extern uint16_t S88_port;    // LPT1 base from the BIOS; 0: no parallel port
 constexpr int32_t S88_DELAY_MAX = 32767;
 
 // Clocks trunc(MsecLoop * ms + 0.5) steps of the bus; returns at once while MsecLoop is 0.
+// Main form: Aantal_1 primary modules, debounced, with the P50X reports and the specials'
+// arrays. Companion forms: the primary chain over 16 modules, each read stored at once in
+// S88bus below S88_aantal_1, the secondary's (S88_aantal_sec modules) from S88_aantal_1 on.
 void ClockS88(float ms);
 // Finds the port, calibrates, clears the contact arrays and resets the modules. Returns the
 // delay count, or 3 when the BIOS reports no parallel port (no calibration: delays take no
-// time). row > 0: the screen row for the messages.
+// time). row > 0: the screen row for the messages. Companion forms: no message without the
+// port, the arrays and Aantal_1 are left as they are.
 int16_t S88_Init(int16_t row);
 // Sets the delay count so that one clock step lasts 1 / ClockFreq ms (or takes delayC).
+// Main form: shows its progress on the message line and keeps the rate reached as ClockFreq.
+// Companion forms: a negative delayC asks for the rate -delayC (then calibrates), nothing on
+// the message line, ClockFreq stays.
 int32_t S88_Calibrate(int16_t row);
 // Clock steps per millisecond at the present delay count.
 int16_t CountLoop();
 // The calibrated busy wait: S88_delay iterations.
 void S88_Wait();
 // At column 18 of row (row > 0): " ? " before calibration, else " %d " with MsecLoop.
+// Companion forms: at column 24 "S88 klokfrequentie: " and " ? kHz." or "%2d kHz. ".
 void PRT(int16_t row);
 // The 16 contacts of a module word at the cursor, contact 1 first: a set contact as its
-// number's last digit, a clear one as character 250.
-void prtword(uint16_t w);
+// number's last digit, a clear one as character 250. Companion forms: each on red when it is
+// one of the four contacts group..group+3 (group 1, 5, 9 or 13), else on cyan; the main form
+// passes group 0 and sets no colour.
+void prtword(int16_t group, uint16_t w);

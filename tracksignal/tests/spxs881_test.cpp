@@ -382,7 +382,7 @@ TEST(S88Screen, MessagesAndTheModuleWord) {
   PRT(0);  // no row: nothing
 
   gotoxy(1, 7);
-  prtword(0x8421);  // contacts 1, 6, 11, 16
+  prtword(0, 0x8421);  // contacts 1, 6, 11, 16
   std::string dot(1, static_cast<char>(250));
   EXPECT_EQ(pc::screen_row(7).substr(0, 16),
             "1" + dot + dot + dot + dot + "6" + dot + dot + dot + dot + "1" + dot + dot + dot +

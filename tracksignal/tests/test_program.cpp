@@ -41,6 +41,7 @@ int16_t XEvent;
 char Version[20];
 int16_t InitBaan;
 int16_t Kortsl;
+int16_t Program_Form;
 
 MenuWindow_Call Last_MenuWindow;
 
@@ -73,6 +74,7 @@ void Reset_Program_Side() {
   std::strcpy(Version, "8.0.g");
   InitBaan = 0;
   Kortsl = 0;
+  Program_Form = FORM_MAIN;
   Last_MenuWindow = {};
 }
 
