@@ -1,6 +1,5 @@
-// Message and countdown helpers (HELPERS): ERROR, MELDING, Reset_Error, Aftellen. Called by
-// every screen-facing module; calls Insert (spxalg), conio, the speaker, the BIOS clock and the
-// window state of MenuWindow (spxshared).
+// Message helpers (HELPERS): ERROR, MELDING, Reset_Error. Called by every screen-facing module;
+// calls Insert (spxalg), conio, the speaker and the BIOS clock.
 #include "main/helpers.h"
 
 #include <cstring>
@@ -44,27 +43,4 @@ void Reset_Error() {
     ErrorLoop = 0;
     Insert("");
   }
-}
-
-int16_t Aftellen() {
-  window(1, 1, 80, 25);
-  gotoxy(1, 25);
-  textbackground(0);
-  clreol();
-  textbackground(W_background);
-  textcolor(W_textcolor);
-  gotoxy(W_left + 3, W_bottom);
-  for (int i = 0; i < W_right - W_left - 5; ++i) putch(223);
-  for (int i = 0; i < (W_right - W_left) / 2 - 1 && !kbhit(); ++i) {
-    gotoxy(W_left + 2 + i, W_bottom);
-    putch(205);
-    gotoxy(W_right - 2 - i, W_bottom);
-    putch(205);
-    gotoxy(40, W_bottom);
-    delay(1000);
-  }
-  if (W_background == 4) window(w1, w2, w3, w4);
-  else window(W_left, W_top, W_right, W_bottom);
-  if (kbhit()) return static_cast<int16_t>(getch());
-  return 0;
 }

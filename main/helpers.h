@@ -1,9 +1,10 @@
-// Message and countdown helpers of the main program (HELPERS).
+// Message helpers of the main program (HELPERS).
 //
 // Owns the message-line timer (ErrorLoop, key_Delay). Every screen-facing module calls these;
 // they call the message line (tracksignal/spxalg: Insert), the console (conio), the speaker and
-// the BIOS clock. The framed window MenuWindow, the window state it keeps and the release date
-// Datum are shared with the companion programs (tools/common/shared/spxshared.h, included here).
+// the BIOS clock. The framed window MenuWindow, the window state it keeps, the release date
+// Datum and the countdown Aftellen are shared with the companion programs
+// (tools/common/shared/spxshared.h, included here).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,3 @@ void ERROR(const char* text);
 void MELDING(const char* text);
 // Called on every idle pass: ends the beep after 0.5 s, the message after 4 s.
 void Reset_Error();
-
-// A countdown bar on the window's bottom frame, one step a second, until a key is pressed.
-// Returns that key's character (0 for an extended key, whose scan code stays waiting), or 0.
-int16_t Aftellen();

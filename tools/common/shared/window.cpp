@@ -1,10 +1,11 @@
-// The framed window MenuWindow and the window state it keeps, for every program. Calls the
-// console (conio).
+// The framed window MenuWindow, the window state it keeps and the countdown Aftellen on its
+// frame, for every program in its Window_Form. Calls the console (conio) and the delay (dos).
 #include "tools/common/shared/spxshared.h"
 
 #include <cstring>
 
 #include "pc/conio.h"
+#include "pc/dos.h"
 
 int16_t W_left = 1, W_top = 1, W_right = 80, W_bottom = 25;
 int16_t W_background = 0, W_textcolor = 7;
@@ -12,6 +13,7 @@ int16_t Br = 80;
 int16_t w1 = 1, w2 = 1, w3 = 80, w4 = 25;
 
 char Datum[11] = "14-05-2012";
+int16_t Window_Form = WINDOW_MAIN;
 
 void MenuWindow(int16_t top, int16_t rows, int16_t width, int16_t textcolor_, int16_t background,
                 const char* title) {
@@ -19,10 +21,12 @@ void MenuWindow(int16_t top, int16_t rows, int16_t width, int16_t textcolor_, in
   W_textcolor = textcolor_;
   textcolor(textcolor_);
   textbackground(background);
-  w1 = W_left;
-  w2 = W_top;
-  w3 = W_right;
-  w4 = W_bottom;
+  if (Window_Form != WINDOW_CVS) {
+    w1 = W_left;
+    w2 = W_top;
+    w3 = W_right;
+    w4 = W_bottom;
+  }
   int16_t e = static_cast<int16_t>((80 - width) / 2);
   W_left = static_cast<int16_t>(e + 1);
   W_top = top;
@@ -59,10 +63,37 @@ void MenuWindow(int16_t top, int16_t rows, int16_t width, int16_t textcolor_, in
     gotoxy(x, 1);
     for (int i = 0; i < len && i < fit; ++i) putch(static_cast<unsigned char>(title[i]));
   }
-  if (background == 3) {
+  if (background == 3 || Window_Form == WINDOW_CVS) {
     textcolor(8);
     gotoxy(W_right - W_left - 11, W_bottom - W_top);
     cputs(Datum);
-    textcolor(W_textcolor);
+    if (Window_Form != WINDOW_CVS) textcolor(W_textcolor);
   }
+}
+
+int16_t Aftellen() {
+  window(1, 1, 80, 25);
+  if (Window_Form == WINDOW_MAIN) {
+    gotoxy(1, 25);
+    textbackground(0);
+    clreol();
+  }
+  textbackground(W_background);
+  textcolor(W_textcolor);
+  gotoxy(W_left + 3, W_bottom);
+  for (int i = 0; i < W_right - W_left - 5; ++i) putch(223);
+  int park = Window_Form == WINDOW_MAIN ? 40 : 41;
+  unsigned step_ms = Window_Form == WINDOW_CVS ? 500 : 1000;
+  for (int i = 0; i < (W_right - W_left) / 2 - 1 && !kbhit(); ++i) {
+    gotoxy(W_left + 2 + i, W_bottom);
+    putch(205);
+    gotoxy(W_right - 2 - i, W_bottom);
+    putch(205);
+    gotoxy(park, W_bottom);
+    delay(step_ms);
+  }
+  if (W_background == 4 && Window_Form != WINDOW_CVS) window(w1, w2, w3, w4);
+  else window(W_left, W_top, W_right, W_bottom);
+  if (kbhit()) return static_cast<int16_t>(getch());
+  return 0;
 }
