@@ -121,7 +121,8 @@ MachinePtr running_layout() {
 std::vector<std::string> hostile_settings() {
   return {"SPX_COM1=track", "SPX_COM2=pty",         "SPX_SCRIPT=input.script",
           "SPX_TRACE=trace.txt", "SPX_SCREEN_DUMP=dump.txt", "SPX_S88_MODULES=31",
-          "SPX_S88_MODULES2=0", "SPX_PACE=realtime",   "SPX_STOP_AFTER=1"};
+          "SPX_S88_MODULES2=0", "SPX_PACE=realtime",   "SPX_STOP_AFTER=1",
+          "SPX_TRACK_LOG=track.log"};
 }
 
 const char* const kProgFresh =
