@@ -4,6 +4,7 @@
 // the host state that the linking program provides.
 #include "tracksignal/spxs881.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +41,9 @@ uint16_t S88_port = 0;
 namespace {
 
 constexpr int kCountSteps = 20000;
+// The BIOS tick rate exactly (the C library's CLK_TCK of 18.2 is its rounded value, which
+// would make the measured rate and every wait 0.04 % short).
+constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
 bool companion() { return Program_Form != FORM_MAIN; }
 
@@ -172,14 +176,28 @@ void S88_Wait() {
   pc::spin(S88_delay);
 }
 
+int32_t ClockS88_Steps(float ms) {
+  if (MsecLoop == 0) return 0;
+  // Rounded up, so a wait is never shorter than asked; what lies within 1e-4 of a step count
+  // is the float's own error (4.2 ms is held as 4.19999981).
+  double steps = std::ceil(MsecLoop * static_cast<double>(ms) - 1e-4);
+  if (steps <= 0) return 0;
+  return steps >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(steps);
+}
+
 void ClockS88(float ms) {
-  if (MsecLoop == 0) return;
-  int32_t steps = static_cast<int32_t>(MsecLoop * static_cast<double>(ms) + 0.5);
+  int32_t steps = ClockS88_Steps(ms);
   for (int32_t i = 0; i < steps; ++i) clock_step();
 }
 
 int16_t CountLoop() {
-  long start = biosclock();
+  // The count starts on a tick's edge, so the ticks counted never exceed the time the steps
+  // took, and the rate is rounded up: together a calibrated wait is never shorter than asked.
+  long edge = biosclock();
+  long start;
+  do {
+    start = biosclock();
+  } while (start == edge);
   for (int i = 0; i < kCountSteps; ++i) {
     put(S88_IDLE | S88_CLK);
     put(S88_IDLE);
@@ -188,7 +206,7 @@ int16_t CountLoop() {
   long ticks = biosclock() - start;
   // Less than a tick: faster than any target, so the calibration goes on doubling.
   if (ticks <= 0) return INT16_MAX;
-  double per_ms = kCountSteps / (ticks * 1000.0 / CLK_TCK_DOS);
+  double per_ms = std::ceil(kCountSteps / (ticks * 1000.0 / kTicksPerSecond));
   return per_ms >= INT16_MAX ? INT16_MAX : static_cast<int16_t>(per_ms);
 }
 

@@ -57,11 +57,13 @@ extern uint16_t S88_port;    // LPT1 base from the BIOS; 0: no parallel port
 
 constexpr int32_t S88_DELAY_MAX = 32767;
 
-// Clocks trunc(MsecLoop * ms + 0.5) steps of the bus; returns at once while MsecLoop is 0.
+// Clocks ClockS88_Steps(ms) steps of the bus: MsecLoop * ms rounded up, so with the rate
+// that CountLoop rounds up a wait is never shorter than asked; none while MsecLoop is 0.
 // Main form: Aantal_1 primary modules, debounced, with the P50X reports and the specials'
 // arrays. Companion forms: the primary chain over 16 modules, each read stored at once in
 // S88bus below S88_aantal_1, the secondary's (S88_aantal_sec modules) from S88_aantal_1 on.
 void ClockS88(float ms);
+int32_t ClockS88_Steps(float ms);
 // Finds the port, calibrates, clears the contact arrays and resets the modules. Returns the
 // delay count, or 3 when the BIOS reports no parallel port (no calibration: delays take no
 // time). row > 0: the screen row for the messages. Companion forms: no message without the
@@ -72,7 +74,8 @@ int16_t S88_Init(int16_t row);
 // Companion forms: a negative delayC asks for the rate -delayC (then calibrates), nothing on
 // the message line, ClockFreq stays.
 int32_t S88_Calibrate(int16_t row);
-// Clock steps per millisecond at the present delay count.
+// Clock steps per millisecond at the present delay count, rounded up (measured from the edge
+// of a BIOS tick over 20000 steps).
 int16_t CountLoop();
 // The calibrated busy wait: S88_delay iterations.
 void S88_Wait();

@@ -82,10 +82,7 @@ double char_ns(const char* type) {
 
 // How long ClockS88(ms) really lasts: its steps times the measured step time.
 double step_ns = 0;
-double wait_ns(float ms) {
-  long steps = static_cast<long>(MsecLoop * ms + 0.5f);
-  return static_cast<double>(static_cast<int16_t>(steps)) * step_ns;
-}
+double wait_ns(float ms) { return static_cast<double>(ClockS88_Steps(ms)) * step_ns; }
 
 // Line time (characters) and cycle time one refresh of record n takes, by the refresh's
 // own waits.
@@ -158,8 +155,7 @@ Result run(int count) {
   // the step time of the calibrated timer on this machine
   pc::Time s0 = pc::now();
   ClockS88(1000.0f);
-  step_ns = static_cast<double>(pc::now() - s0) /
-            static_cast<double>(static_cast<int16_t>(static_cast<long>(MsecLoop * 1000.0f + 0.5f)));
+  step_ns = static_cast<double>(pc::now() - s0) / static_cast<double>(ClockS88_Steps(1000.0f));
 
   for (int i = 0; i < count; ++i) add_loco(mix(i));
   for (int16_t n = 1; n <= loc_Max; ++n) Booster_Sequence(n);

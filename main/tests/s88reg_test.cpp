@@ -26,8 +26,8 @@ struct Chain {
 
 void PrintTo(const Chain& c, std::ostream* os) { *os << c.name << " chain"; }
 
-const Chain kShort{"short", 2, 2, 0.015, 0.08};
-const Chain kLong{"long", 31, 31, 0.15, 0.33};
+const Chain kShort{"short", 2, 2, 0.015, 0.09};
+const Chain kLong{"long", 31, 31, 0.15, 0.36};
 
 constexpr double TICK = 1 / 18.2;  // the repeat times run on the BIOS tick
 

@@ -43,9 +43,7 @@ constexpr double CT_MOT = 8.0 * 3 / 115.2;     // 38400 baud 6N1
 // How long ClockS88(x) lasts on this machine, in ms: its steps times the step time of the
 // calibrated timer (measured at every reset).
 inline double Step_ms = 0.1;
-inline double Wait_ms(float x) {
-  return static_cast<int16_t>(static_cast<long>(MsecLoop * x + 0.5f)) * Step_ms;
-}
+inline double Wait_ms(float x) { return ClockS88_Steps(x) * Step_ms; }
 
 // Empties every table and state the track code keeps, opens the booster and calibrates the
 // S88 timer (the count is measured once per test program and reused).
@@ -99,7 +97,7 @@ inline void Reset_Track(const std::string& overrides = "") {
   calibrated = S88_Init(0);
   pc::Time t0 = pc::now();
   ClockS88(100.0f);
-  Step_ms = ms(pc::now() - t0) / static_cast<int16_t>(static_cast<long>(MsecLoop * 100.0f + 0.5f));
+  Step_ms = ms(pc::now() - t0) / ClockS88_Steps(100.0f);
   pc::track_clear();
   pc::speaker_clear();
 }

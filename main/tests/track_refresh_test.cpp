@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "main/tests/track_fixture.h"
 #include "pc/keyboard.h"
@@ -75,6 +76,41 @@ TEST(Refresh, GapsBetweenCopiesSlotsAndFrames) {
   // no frame was changed under a character
   ASSERT_NE(pc::com_uart(1), nullptr);
   EXPECT_TRUE(pc::com_uart(1)->frame_log.empty());
+}
+
+// NMRA decoders need 5 ms from a packet's end bit to the start bit of the next packet to the
+// same address (its preamble included). The closest such pairs: the slots of one locomotive
+// back to back, and a changed locomotive sent again right after its turn.
+TEST(Refresh, PacketsToTheSameAddressAreAtLeastFiveMillisecondsApart) {
+  constexpr double ONE_MS = 2 * 7 / 115.2;  // a DCC one: two bit times at 16457 baud
+  for (int n : {1, 100}) {
+    SCOPED_TRACE(testing::Message() << n << " locomotives");
+    Reset_Track();
+    for (int i = 0; i < n; ++i) {
+      int16_t r = Add_Loc(i % 2 ? "N1 " : "NB ", static_cast<int16_t>(3 + i));
+      LOC[r].F[1] = LOC[r].F[5] = 1;
+      for (int g = 0; g < 3; ++g) LOC[r].send_group[g] = 1;
+    }
+    Track_On();
+    pc::track_clear();
+    for (int i = 0; i < 2 * n + 20; ++i) {
+      Multi_Protocoll(0);
+      if (i % 7 == 0) Multi_Protocoll(static_cast<int16_t>(trein_loop % loc_Max + 1));
+    }
+    std::map<int, pc::Time> end_of;
+    double closest = 1e9;
+    size_t pairs = 0;
+    for (const pc::TrackPacket& p : Packets()) {
+      ASSERT_TRUE(is_dcc(p) && p.violation.empty());
+      if (auto e = end_of.find(p.address); e != end_of.end()) {
+        closest = std::min(closest, ms(p.start - e->second) + p.preamble * ONE_MS);
+        ++pairs;
+      }
+      end_of[p.address] = p.end;
+    }
+    EXPECT_GT(pairs, 20u);
+    EXPECT_GE(closest, 5.0);
+  }
 }
 
 TEST(Refresh, IdlePacketsWithoutLocomotives) {

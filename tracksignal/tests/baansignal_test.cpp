@@ -46,7 +46,7 @@ void start_track(float mk, float ml) {
   pc::track_clear();
 }
 
-double wait_ms(float x) { return static_cast<int>(10 * x + 0.5f) * 0.1; }
+double wait_ms(float x) { return ClockS88_Steps(x) * 0.1; }  // MsecLoop 10
 
 std::vector<pc::TrackPacket> sent() {
   std::vector<pc::TrackPacket> ps = pc::track_packets();

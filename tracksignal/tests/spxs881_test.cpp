@@ -279,7 +279,9 @@ TEST(S88Timer, ClockS88StepCounts) {
     float ms;
     long want;
   } cases[] = {
-      {10, 1.0f, 10}, {10, 0.04f, 0}, {10, 0.05f, 1}, {10, 0.9f, 9}, {10, -1.0f, 0},
+      // rounded up: never shorter than asked
+      {10, 1.0f, 10}, {10, 0.04f, 1}, {10, 0.05f, 1}, {10, 0.9f, 9}, {10, 0.11f, 2},
+      {9, 4.2f, 38}, {10, 4.2f, 42}, {10, 0.0f, 0}, {10, -1.0f, 0},
       {10, 5000.0f, 50000},  // past a 16-bit step count
       {1, 0.5f, 1},
   };
@@ -332,9 +334,9 @@ double step_us(long n) {
   return static_cast<double>(pc::now() - t) / pc::kNsPerUs / n;
 }
 
-// The default clock and two slower ones. (Far above the default the interpolation between
-// the last two counts lands low, as it must: the rate goes as 1 / count, and CountLoop
-// truncates; MsecLoop is measured after it all, so the delays stay right.)
+// The default clock and two slower ones. (The interpolation between the last two counts
+// lands low, as it must: the rate goes as 1 / count; MsecLoop is measured after it all and
+// rounded up, so no delay is short.)
 TEST(S88Timer, CalibrationConvergesToTheWantedClock) {
   for (int16_t target : {10, 5, 7}) {
     SCOPED_TRACE(testing::Message() << target << " kHz");
@@ -345,9 +347,29 @@ TEST(S88Timer, CalibrationConvergesToTheWantedClock) {
     EXPECT_EQ(count, S88_delay);
     EXPECT_NEAR(MsecLoop, target, 1);
     EXPECT_EQ(ClockFreq, MsecLoop);
-    // and the clock really runs at that rate: within one step per millisecond
+    // the clock really runs near that rate, and MsecLoop is its rate rounded up
     double per_ms = 1000.0 / step_us(2000);
-    EXPECT_NEAR(per_ms, target, 1.0);
+    EXPECT_NEAR(per_ms, target, 1.5);
+    EXPECT_LE(per_ms, MsecLoop);
+    EXPECT_GT(per_ms, MsecLoop - 1);
+  }
+}
+
+// Waits of the calibrated timer are never shorter than asked, whatever the rate calibrated.
+TEST(S88Timer, CalibratedWaitsAreNeverShorterThanAsked) {
+  for (int16_t target : {10, 7, 3}) {
+    pc::reset_for_test();
+    clear_s88_state();
+    ClockFreq = target;
+    S88_Init(0);
+    for (float wait : {0.3f, 1.0f, 4.2f, 10.0f, 100.0f}) {
+      SCOPED_TRACE(testing::Message() << target << " kHz, " << wait << " ms");
+      pc::Time t = pc::now();
+      ClockS88(wait);
+      double took = static_cast<double>(pc::now() - t) / pc::kNsPerMs;
+      EXPECT_GE(took, wait);
+      EXPECT_LT(took, wait * 1.2 + 0.4);  // a step and the rounding of the rate at most
+    }
   }
 }
 
