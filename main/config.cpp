@@ -1,6 +1,7 @@
 // Configuration parameters and defaults. Owns the settings of config.h and the token parser.
 // Called by the ini reader, the database reader and the start-up (command line); calls
-// Zoek_Wissel for the turntable's records, the DOS file layer's name check for DBF=, and EXIT.
+// Zoek_Wissel for the turntable's records, the shared value readers and limits (spxshared: the
+// configuration editor holds its values to the same), and EXIT.
 #include "main/config.h"
 
 #include <strings.h>
@@ -13,7 +14,6 @@
 #include "main/screen.h"
 #include "main/spx80g.h"
 #include "main/wissel.h"
-#include "pc/dosfile.h"
 #include "tracksignal/spxs881.h"
 
 float Marklin_Short = def_Marklin_Short;
@@ -115,26 +115,11 @@ const char kDRA_default[] = "123456789ABCDEFGHIJKLMNO";
   EXIT();
 }
 
-// A decimal integer at s (optional sign, at least one digit, at most nine); *end after it.
-bool scan_int(const char* s, const char** end, long* v) {
-  const char* p = s;
-  if (*p == '+' || *p == '-') p++;
-  if (*p < '0' || *p > '9') return false;
-  long r = 0;
-  for (int digits = 0; *p >= '0' && *p <= '9'; p++) {
-    if (++digits > 9) return false;
-    r = r * 10 + (*p - '0');
-  }
-  *v = *s == '-' ? -r : r;
-  *end = p;
-  return true;
-}
-
 // The rest of a token from position at as an integer within lo..hi.
 long int_at(const std::string& tok, size_t at, long lo, long hi) {
   const char* end = nullptr;
   long v = 0;
-  if (tok.size() <= at || !scan_int(tok.c_str() + at, &end, &v) || *end != '\0' || v < lo ||
+  if (tok.size() <= at || !Scan_Int(tok.c_str() + at, &end, &v) || *end != '\0' || v < lo ||
       v > hi)
     bad_token(tok);
   return v;
@@ -143,19 +128,8 @@ long int_at(const std::string& tok, size_t at, long lo, long hi) {
 // The value after a key's first two characters and its separator.
 long int_value(const std::string& tok, long lo, long hi) { return int_at(tok, 3, lo, hi); }
 
-// A decimal fraction: digits with at most one point, optional sign; no exponent, no names.
-float float_value(const std::string& tok) {
-  const char* s = tok.size() >= 4 ? tok.c_str() + 3 : "";
-  const char* p = s;
-  if (*p == '+' || *p == '-') p++;
-  int digits = 0, points = 0;
-  for (; *p; p++) {
-    if (*p >= '0' && *p <= '9') digits++;
-    else if (*p == '.' && points == 0) points++;
-    else break;
-  }
-  if (digits == 0 || *p != '\0' || digits > 12) bad_token(tok);
-  return static_cast<float>(std::strtod(s, nullptr));
+void float_value(const std::string& tok, float* setting) {
+  if (!Read_Float(tok.c_str(), setting)) bad_token(tok);
 }
 
 void set_S88(const std::string& token) {
@@ -163,16 +137,14 @@ void set_S88(const std::string& token) {
   if (strncasecmp(tok.c_str(), "S88=", 4) == 0) tok.erase(2, 1);
   const char* end = nullptr;
   long n = 0;
-  if (tok.size() < 4 || !scan_int(tok.c_str() + 3, &end, &n) || n < 0 || n > S88_MODULES_ALL)
-    bad_token(token);
+  if (tok.size() < 4 || !Scan_Int(tok.c_str() + 3, &end, &n)) bad_token(token);
   long m = S88_aantal_sec;
   if (*end == ':') {
     const char* end2 = nullptr;
-    if (!scan_int(end + 1, &end2, &m) || m < 0 || m > S88_MODULES_ALL) bad_token(token);
+    if (!Scan_Int(end + 1, &end2, &m)) bad_token(token);
     end = end2;
   }
-  // Both chains share the 31 module words of the contact arrays.
-  if (*end != '\0' || n + m > S88_MODULES_ALL) bad_token(token);
+  if (*end != '\0' || !S88_Counts_Ok(n, m)) bad_token(token);
   S88_aantal_1 = static_cast<int16_t>(n);
   S88_aantal_sec = static_cast<int16_t>(m);
 }
@@ -180,12 +152,12 @@ void set_S88(const std::string& token) {
 void set_crane(const std::string& tok) {
   const char* end = nullptr;
   long a = 0;
-  if (tok.size() < 4 || !scan_int(tok.c_str() + 3, &end, &a) || a < INT16_MIN || a > INT16_MAX)
+  if (tok.size() < 4 || !Scan_Int(tok.c_str() + 3, &end, &a) || a < INT16_MIN || a > INT16_MAX)
     bad_token(tok);
   long r = 0;
   if (*end == ':' && a < 1000) {
     const char* end2 = nullptr;
-    if (!scan_int(end + 1, &end2, &r) || r < 0 || r > INT16_MAX) bad_token(tok);
+    if (!Scan_Int(end + 1, &end2, &r) || r < 0 || r > INT16_MAX) bad_token(tok);
     end = end2;
   } else if (*end == ':') {
     end += std::strlen(end);  // the refresh count of a long address is not read
@@ -197,24 +169,16 @@ void set_crane(const std::string& tok) {
 
 void set_DBF(const std::string& tok) {
   if (file_write[0] != '\0') return;
-  std::string name;
-  if (tok.size() == 3) {
-    name = "spoorvex.dbf";
-  } else {
-    name = tok.substr(4);
-    size_t dot = name.find('.');
-    if (dot == std::string::npos) name += ".dbf";
-    else if (dot == name.size() - 1) name += "dbf";
-  }
-  if (name.size() >= sizeof file_write || !dos_name_ok(name.c_str())) bad_token(tok);
-  std::memcpy(file_write, name.c_str(), name.size() + 1);
+  static_assert(sizeof file_write == DBF_NAME_MAX + 1);
+  if (tok.size() == 3) std::strcpy(file_write, "spoorvex.dbf");
+  else if (tok.size() < 4 || !Dbf_Name(tok.c_str() + 4, file_write)) bad_token(tok);
   delayC = 0;
 }
 
 void set_turntable(const std::string& tok) {
   const char* end = nullptr;
   long n = 0;
-  if (tok.size() < 4 || tok[3] < '0' || tok[3] > '9' || !scan_int(tok.c_str() + 3, &end, &n) ||
+  if (tok.size() < 4 || tok[3] < '0' || tok[3] > '9' || !Scan_Int(tok.c_str() + 3, &end, &n) ||
       n < 0 || n > DRAAI_MAX)
     bad_token(tok);
   const char* order = kDRA_default;
@@ -240,7 +204,7 @@ void set_turntable(const std::string& tok) {
   }
 }
 
-void apply(const std::string& tok) {
+int16_t apply(const std::string& tok) {
   const Key* hit = nullptr;
   for (const Key& k : kKeys) {
     if (strncasecmp(tok.c_str(), k.key, std::strlen(k.key)) == 0) {
@@ -251,17 +215,17 @@ void apply(const std::string& tok) {
   if (!hit) bad_token(tok);
 
   switch (hit->tok) {
-    case T_MK: Marklin_Short = float_value(tok); break;
-    case T_ML: Marklin_Long = float_value(tok); break;
+    case T_MK: float_value(tok, &Marklin_Short); break;
+    case T_ML: float_value(tok, &Marklin_Long); break;
     case T_SN: set_S88(tok); break;
-    case T_8N: S88n_count = static_cast<int16_t>(int_value(tok, INT16_MIN, INT16_MAX)); break;
+    case T_8N: S88n_count = static_cast<int16_t>(int_value(tok, SETTING_MIN, SETTING_MAX)); break;
     case T_N8N: S88n_count = def_S88n_count; break;
     case T_SH: S88_aantal_2 = static_cast<int16_t>(int_value(tok, 0, S88_MODULES_ALL)); break;
-    case T_KO: KortAfsl = static_cast<float>(int_value(tok, INT16_MIN, INT16_MAX) / 1000.0); break;
-    case T_WD: Wissel_delay = static_cast<float>(int_value(tok, INT16_MIN, INT16_MAX) / 1000.0); break;
-    case T_WI: Wissel_init = static_cast<float>(int_value(tok, INT16_MIN, INT16_MAX)); break;
-    case T_CB: com_B = static_cast<int16_t>(int_value(tok, 1, 4)); break;
-    case T_CI: com_I = static_cast<int16_t>(int_value(tok, 1, 4)); break;
+    case T_KO: KortAfsl = static_cast<float>(int_value(tok, SETTING_MIN, SETTING_MAX) / 1000.0); break;
+    case T_WD: Wissel_delay = static_cast<float>(int_value(tok, SETTING_MIN, SETTING_MAX) / 1000.0); break;
+    case T_WI: Wissel_init = static_cast<float>(int_value(tok, SETTING_MIN, SETTING_MAX)); break;
+    case T_CB: com_B = static_cast<int16_t>(int_value(tok, COM_MIN, COM_MAX)); break;
+    case T_CI: com_I = static_cast<int16_t>(int_value(tok, COM_MIN, COM_MAX)); break;
     case T_BA: {
       long baud = int_value(tok, 0, 999999999);
       const Rate* r = nullptr;
@@ -296,7 +260,7 @@ void apply(const std::string& tok) {
     case T_NODEB: DEBUG = 0; break;
     case T_DEBUG: DEBUG = 1; break;
     case T_CAL: {
-      long n = tok.size() > 3 && tok[3] == '=' ? int_at(tok, 4, INT16_MIN, INT16_MAX) : 0;
+      long n = tok.size() > 3 && tok[3] == '=' ? int_at(tok, 4, SETTING_MIN, SETTING_MAX) : 0;
       if (n > 0) {
         ClockFreq = static_cast<int16_t>(n);
         S88_clock = static_cast<int16_t>(n);
@@ -312,6 +276,7 @@ void apply(const std::string& tok) {
     case T_DBF: set_DBF(tok); break;
     case T_DR: set_turntable(tok); break;
   }
+  return 1;
 }
 
 }  // namespace
@@ -330,31 +295,13 @@ void Init_Defaults() {
 }
 
 void ScanParameters(char* text) {
-  std::string t = text ? text : "";
-  if (!t.empty() && t.back() == '\n') t.back() = ' ';
-  else if (t.empty() || t.back() != ' ') t += ' ';
-
-  size_t pos = 0;
-  for (;;) {
-    // Drop the word in front (the label the first time, then the token just handled).
-    pos++;
-    while (pos < t.size() && t[pos] != ' ') pos++;
-    while (pos < t.size() && t[pos] == ' ') pos++;
-    if (pos >= t.size() || t.size() - pos < 2) break;
-    size_t end = t.find(' ', pos);
-    apply(t.substr(pos, end - pos));
-  }
+  Scan_Tokens(text, apply);
   if (S88_aantal_sec > 0) S88_aantal_2 = S88_aantal_sec;
 }
 
 int16_t Read_Integer(const char* token) {
   long v = 0;
   const char* end = nullptr;
-  if (!token || std::strlen(token) < 4 || !scan_int(token + 3, &end, &v)) return 0;
+  if (!token || std::strlen(token) < 4 || !Scan_Int(token + 3, &end, &v)) return 0;
   return static_cast<int16_t>(v);
-}
-
-float Read_Float(const char* token) {
-  if (!token || std::strlen(token) < 4) return 0.0f;
-  return static_cast<float>(std::strtod(token + 3, nullptr));
 }

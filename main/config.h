@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "tools/common/shared/spxshared.h"  // Read_Float, the value limits
+
 #include "tracksignal/program.h"
 
 // Built-in defaults.
@@ -30,7 +32,6 @@ constexpr int16_t def_Exit = 1;
 constexpr int16_t def_StopDirection = 0;
 constexpr int16_t def_Prot = 1;             // Motorola
 constexpr int16_t def_S88_clock = 10;       // kHz
-constexpr int16_t S88_MODULES_ALL = 31;     // modules of both chains together, at most
 constexpr int16_t DRAAI_MAX = 24;           // turntable tracks: addresses 229..240
 
 // Settings (tokens in brackets).
@@ -61,6 +62,7 @@ void Init_Defaults();
 // a bad or out-of-range value is fatal: " >>token<< onbekende / verkeerde parameter".
 void ScanParameters(char* text);
 
-// The decimal number after the third character of a token (KO=150 gives 150, MK=1.5 1.5).
+// The decimal integer after the third character of a token (KO=150 gives 150). The float
+// reader Read_Float, the integer scanner and the limits of the values are shared with the
+// configuration editor (tools/common/shared/spxshared.h).
 int16_t Read_Integer(const char* token);
-float Read_Float(const char* token);

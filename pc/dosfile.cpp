@@ -143,19 +143,27 @@ DosFile* dos_open_read(const char* name) {
   return f;
 }
 
-int dos_read_line(DosFile* f, char* buf, int size) {
-  if (!f || f->writing || size <= 0) return 0;
+int dos_read_line(DosFile* f, std::string* line) {
+  if (!f || f->writing || !line) return 0;
   if (f->pos >= f->text.size()) return 0;
   size_t end = f->text.find('\n', f->pos);
   size_t next = end == std::string::npos ? f->text.size() : end + 1;
   if (end == std::string::npos) end = f->text.size();
   size_t stop = end;
   while (stop > f->pos && f->text[stop - 1] == '\r') stop--;
-  size_t n = stop - f->pos;
-  if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
-  std::memcpy(buf, f->text.data() + f->pos, n);
-  buf[n] = '\0';
+  line->assign(f->text, f->pos, stop - f->pos);
   f->pos = next;
+  return 1;
+}
+
+int dos_read_line(DosFile* f, char* buf, int size) {
+  if (!f || f->writing || size <= 0) return 0;
+  std::string line;
+  if (!dos_read_line(f, &line)) return 0;
+  size_t n = line.size();
+  if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
+  std::memcpy(buf, line.data(), n);
+  buf[n] = '\0';
   return 1;
 }
 

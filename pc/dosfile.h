@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct DosFile;
 
@@ -41,6 +42,8 @@ int dos_missing();
 // Reads the next line into buf without its line end, cut to size - 1 characters (the rest of
 // the line is skipped). Returns 1 for a line, 0 at the end of the file.
 int dos_read_line(DosFile* f, char* buf, int size);
+// The same, the line read whole whatever its length.
+int dos_read_line(DosFile* f, std::string* line);
 
 // Starts a save of name: nullptr when the name is refused. The text is kept until the commit.
 DosFile* dos_create(const char* name);

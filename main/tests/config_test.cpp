@@ -179,7 +179,6 @@ TEST_F(ConfigTest, BadTokensAreFatal) {
 TEST_F(ConfigTest, ReadersTakeTheNumberAfterTheSeparator) {
   EXPECT_EQ(Read_Integer("KO=150"), 150);
   EXPECT_EQ(Read_Integer("WI:-20"), -20);
-  EXPECT_FLOAT_EQ(Read_Float("MK=1.5"), 1.5f);
 }
 
 }  // namespace

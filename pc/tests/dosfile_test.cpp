@@ -61,6 +61,17 @@ TEST_F(DosFileTest, LongLineIsCutNotSplit) {
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0], std::string(119, 'x'));
   EXPECT_EQ(l[1], "next");
+
+  // read whole, the same line keeps all of its characters
+  DosFile* f = dos_open_read("long.txt");
+  ASSERT_NE(f, nullptr);
+  std::string line;
+  ASSERT_EQ(dos_read_line(f, &line), 1);
+  EXPECT_EQ(line, std::string(300, 'x'));
+  ASSERT_EQ(dos_read_line(f, &line), 1);
+  EXPECT_EQ(line, "next");
+  EXPECT_EQ(dos_read_line(f, &line), 0);
+  dos_close(f);
 }
 
 TEST_F(DosFileTest, NamesResolveWithoutRegardToCase) {

@@ -6,7 +6,11 @@
 //   - MenuWindow, the framed window, with the window state it keeps (W_left .. W_bottom, its
 //     colours, Br, the window before it w1..w4) and the release date Datum that cyan windows
 //     show; Aftellen, the countdown on its bottom frame; both in the program's Window_Form;
-//   - Test_File, the file test.
+//   - Test_File, the file test;
+//   - the parameter values as the main program's parameter reader takes them: the token
+//     scanner, the float reader Read_Float, the limits of the values and the database-name
+//     rule, shared with the configuration editor SPX-INIT so that it writes only what the main
+//     program accepts.
 // And in exchange.h: the exchange files (.tmp) of the working directory, one writer and one
 // reader per file, the S88 contact text ("module.contact") they carry, and the name rules
 // (plain names taken from a file, the CV file name, the Tams settings base name).
@@ -14,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---- window (window.cpp) ----
 
@@ -55,3 +60,34 @@ int16_t Aftellen();
 
 // 1 when the file exists and can be opened for reading, else 0.
 int16_t Test_File(const char* name);
+
+// ---- parameter values (params.cpp) ----
+
+constexpr long COM_MIN = 1;                // CB=, CI=: COM1..COM4
+constexpr long COM_MAX = 4;
+constexpr long SETTING_MIN = INT16_MIN;    // every other integer setting: 8N=, KO=, WD=, WI=,
+constexpr long SETTING_MAX = INT16_MAX;    // CAL= (the times in milliseconds)
+constexpr int16_t S88_MODULES_ALL = 31;    // modules of both chains together, at most
+constexpr int DBF_NAME_MAX = 19;           // characters of a database file name
+
+// Hands the tokens of a parameter text (blank-separated; a newline at the end counts as a blank)
+// to apply in their order, after the text's first word, which is a label; stops early when
+// apply returns 0.
+void Scan_Tokens(const char* text, int16_t (*apply)(const std::string& token));
+
+// A decimal integer at s: an optional sign and one to nine digits. 1 with *v and *end (the
+// character after it), else 0 with both unchanged.
+int16_t Scan_Int(const char* s, const char** end, long* v);
+
+// The decimal fraction behind the third character of token (MK=1.5, ML=-2): an optional sign,
+// digits with at most one point, at most 12 digits, nothing after them. 1 with *value, else 0
+// with *value unchanged.
+int16_t Read_Float(const char* token, float* value);
+
+// 1 when primary and secondary are S88 module counts of the two chains the program takes.
+int16_t S88_Counts_Ok(long primary, long secondary);
+
+// The database file that DBF=given names: ".dbf" appended when given has no point, "dbf" when
+// its only point is the last character. 1 with the name in name (DBF_NAME_MAX + 1 bytes) when
+// it is a plain file name of the working directory that fits, else 0.
+int16_t Dbf_Name(const char* given, char* name);

@@ -1,4 +1,4 @@
-// The shared routines: the framed window and the file test.
+// The shared routines: the framed window, the file test and the float reader.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -74,6 +74,25 @@ TEST(Files, TestFileTellsAReadableFileOfTheWorkingDirectory) {
   EXPECT_EQ(Test_File("locs.tmp"), 0);
   EXPECT_EQ(Test_File("sub"), 0);       // a directory is no file
   EXPECT_EQ(Test_File("../prog.tmp"), 0);
+}
+
+TEST(Params, ReadFloatTakesAPlainFractionAfterTheKeyOnly) {
+  const struct {
+    const char* token;
+    bool read;
+    float value;
+  } kCases[] = {
+      {"MK=1.5", true, 1.5f},   {"ML=-2", true, -2.0f},    {"MK=.5", true, 0.5f},
+      {"MK=+3.", true, 3.0f},   {"MK=", false, 0},         {"MK=1e5", false, 0},
+      {"MK=inf", false, 0},     {"MK=1.2.3", false, 0},    {"MK=1.5x", false, 0},
+      {"MK=-", false, 0},       {"MK=1234567890123", false, 0},  // 13 digits
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.token);
+    float v = -99.0f;
+    EXPECT_EQ(Read_Float(c.token, &v), c.read ? 1 : 0);
+    EXPECT_FLOAT_EQ(v, c.read ? c.value : -99.0f);
+  }
 }
 
 }  // namespace
