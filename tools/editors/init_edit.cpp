@@ -1,13 +1,12 @@
 // SPX-INIT's screen: one framed window of the start-up parameters, the key loop over its rows
 // and the three input fields (number, decimal, text).
 //
-// Owns Key, the selected row and the change count; the framed window and its globals are the
-// shared MenuWindow's (tools/common/shared/spxshared.h), with this program's release date. Keys are
-// taken as the keyboard delivers the bytes: an extended key is a 0 and then its scan code, so
-// Up, Down, Left and Right are the letters H, P, K and M, and Del is S. Every value is held to
-// the limits of the main program's parameter reader (tools/common/shared/spxshared.h): a value it
-// would refuse is refused in its row, and SAVE writes only an ini file the main program takes.
-// Called by main() (spx-init.cpp); calls init_ini (reading, SAVE) and the console.
+// Owns Key, the selected row and the change count. Keys are taken as the keyboard delivers the
+// bytes: an extended key is a 0 and then its scan code, so Up, Down, Left and Right act as the
+// letters H, P, K and M, and Del as S. Every value is held to the limits of the main program's
+// parameter reader: a value it would refuse is refused in its row, and SAVE writes only an ini
+// file that the main program takes. Called by main() (spx-init.cpp); calls init_ini (reading,
+// SAVE), the shared MenuWindow and value limits (tools/common/shared/spxshared.h), the console.
 #include <strings.h>
 
 #include <cstdio>
@@ -108,6 +107,16 @@ void at(int x, int y, int color, const char* text) {
   gotoxy(x, y);
   textcolor(color);
   cputs(text);
+}
+
+void int_at(int x, int y, const char* format, int v) {
+  gotoxy(x, y);
+  cprintf(format, v);
+}
+
+void float_at(int x, int y, const char* format, float v) {
+  gotoxy(x, y);
+  cprintf(format, static_cast<double>(v));
 }
 
 void blanks(int x, int y, int n) {
@@ -484,28 +493,20 @@ void menu() {
     else at(s.right_x, row, RED, s.right);
   }
   textcolor(RED);
-  gotoxy(12, ROW_CAL);
-  cprintf("%d", ClockFreq);
-  gotoxy(12, ROW_WD);
-  cprintf("%d", To_Ms(Wissel_delay));
-  gotoxy(12, ROW_KO);
-  cprintf("%d", To_Ms(KortAfsl));
-  gotoxy(12, ROW_ML);
-  cprintf("%3.1f", static_cast<double>(Marklin_Long));
-  gotoxy(12, ROW_MK);
-  cprintf("%3.1f", static_cast<double>(Marklin_Short));
+  int_at(12, ROW_CAL, "%d", ClockFreq);
+  int_at(12, ROW_WD, "%d", To_Ms(Wissel_delay));
+  int_at(12, ROW_KO, "%d", To_Ms(KortAfsl));
+  float_at(12, ROW_ML, "%3.1f", Marklin_Long);
+  float_at(12, ROW_MK, "%3.1f", Marklin_Short);
   // rows 15..18 have no unit behind the value: what an earlier, longer value left is blanked
   char text[24];
   if (S88_aantal_2 > 0) std::snprintf(text, sizeof text, "%d:%d", S88_aantal_1, S88_aantal_2);
   else std::snprintf(text, sizeof text, "%d", S88_aantal_1);
   gotoxy(12, ROW_S88);
   cprintf("%-8s", text);
-  gotoxy(12, ROW_8N);
-  cprintf("%-8d", S88_n);
-  gotoxy(12, ROW_CB);
-  cprintf("%-8d", com_B);
-  gotoxy(12, ROW_CI);
-  cprintf("%-8d", com_I);
+  int_at(12, ROW_8N, "%-8d", S88_n);
+  int_at(12, ROW_CB, "%-8d", com_B);
+  int_at(12, ROW_CI, "%-8d", com_I);
   const char* conflict = com_B == com_I ? "confict" : "       ";
   at(15, ROW_CB, RED, conflict);
   at(15, ROW_CI, RED, conflict);
@@ -529,24 +530,15 @@ void draw_screen() {
   at(24, 7, WHITE, " SFD+");
   at(24, 8, WHITE, "   EX");
   at(24, 9, WHITE, " NF12");
-  gotoxy(25, ROW_CAL);
-  cprintf("%4d ", def_ClockFreq);
-  gotoxy(25, ROW_WD);
-  cprintf("%4d", To_Ms(def_Wissel_delay));
-  gotoxy(25, ROW_KO);
-  cprintf("%4d", To_Ms(def_KortAfsl));
-  gotoxy(25, ROW_ML);
-  cprintf("%4.1f", static_cast<double>(def_Marklin_Long));
-  gotoxy(25, ROW_MK);
-  cprintf("%4.1f", static_cast<double>(def_Marklin_Short));
-  gotoxy(25, ROW_8N);
-  cprintf("%4d", def_S88_n);
-  gotoxy(25, ROW_CB);
-  cprintf("%4d", def_com_B);
-  gotoxy(25, ROW_CI);
-  cprintf("%4d", def_com_I);
-  gotoxy(21, ROW_S88);
-  cprintf("%4d(:0)", def_S88_aantal_1);
+  int_at(25, ROW_CAL, "%4d ", def_ClockFreq);
+  int_at(25, ROW_WD, "%4d", To_Ms(def_Wissel_delay));
+  int_at(25, ROW_KO, "%4d", To_Ms(def_KortAfsl));
+  float_at(25, ROW_ML, "%4.1f", def_Marklin_Long);
+  float_at(25, ROW_MK, "%4.1f", def_Marklin_Short);
+  int_at(25, ROW_8N, "%4d", def_S88_n);
+  int_at(25, ROW_CB, "%4d", def_com_B);
+  int_at(25, ROW_CI, "%4d", def_com_I);
+  int_at(21, ROW_S88, "%4d(:0)", def_S88_aantal_1);
 }
 
 // The cursor mark in column 11 of the selected row, or the row's own character back.
