@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "main/config.h"
 #include "main/hand.h"
@@ -25,9 +26,6 @@ namespace {
 const char kIni[] = "Spoorvex.ini";
 const char kSpec[] = "spx-spec.tmp";
 const char kDRA_default[] = "123456789ABCDEFGHIJKLMNO";
-// The ini's first line. With every setting away from its default it is longer than the 119
-// characters of the other lines, so it is read whole.
-constexpr int kLine = 256;
 
 // The host rate of a divisor, as the host settings text shows it.
 const char* rate_text(int16_t dlab) {
@@ -77,15 +75,17 @@ void read_Init() {
     std::snprintf(txttmp, sizeof txttmp, " %s niet leesbaar: %.150s ", kIni, dos_error());
     EXIT();
   }
-  char line[kLine];
-  if (dos_read_line(f, line, sizeof line)) {
+  // The first line is read whole: with every setting away from its default, or with the
+  // tokens the ini editor keeps, it is longer than the 119 characters of the other lines.
+  std::string line;
+  if (dos_read_line(f, &line)) {
     // The version follows "versie:"; another version measures the S88 clock again.
     size_t n = std::strlen(Version);
-    if (std::strlen(line) < 7 + n || std::strncmp(line + 7, Version, n) != 0 ||
-        (line[7 + n] != '\0' && line[7 + n] != ' '))
+    if (line.size() < 7 + n || line.compare(7, n, Version) != 0 ||
+        (line.size() > 7 + n && line[7 + n] != ' '))
       Calibrate = 1;
-    for (char* p = line; *p; p++) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-    ScanParameters(line);
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ScanParameters(line.data());
   }
   // The lines after the first are the ini editor's.
   dos_close(f);

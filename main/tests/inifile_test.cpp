@@ -120,6 +120,15 @@ TEST_F(IniTest, AnotherVersionAsksForACalibration) {
   EXPECT_EQ(delayC, 0);
 }
 
+TEST_F(IniTest, TheFirstLineIsReadWhole) {
+  // as the ini editor writes it back with the tokens it keeps
+  std::string line = "versie:8.0.g ";
+  for (int i = 0; i < 40; i++) line += "BA=9600 ";
+  put("Spoorvex.ini", line + "CB=3 \n");
+  read_Init();
+  EXPECT_EQ(com_B, 3);
+}
+
 TEST_F(IniTest, StartScreenFile) {
   scan("X BA=19200 1STP CB=3 F12 NSR SR PA SFD- SVX NE DCC DR=7:13579 S88=12:2 DEBUG");
   std::strcpy(file_write, "layout.db");
