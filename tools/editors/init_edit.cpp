@@ -514,9 +514,10 @@ void menu() {
 }
 
 void draw_screen() {
+  // the window of the CV list program: no previous window kept, the date always shown
+  Window_Form = WINDOW_CVS;
   std::strcpy(Datum, kDatum);
   MenuWindow(1, 23, 80, BLUE, CYAN, " Onderhouden Opstartparameters ");
-  textcolor(DARKGRAY);
   at(5, ROW_DBF, YELLOW, "   DBF=");
   for (int row = ROW_DBF; row <= ROW_CI; row++) at(33, row, BLUE, kDescription[row - ROW_DBF]);
   at(22, 23, YELLOW, "   Esc : afsluiten zonder 'SAVE'");
