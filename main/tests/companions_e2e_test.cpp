@@ -370,6 +370,19 @@ TEST_F(Companions, EveryKeyWritesItsFilesRunsItsProgramAndMergesItsResults) {
   }
 }
 
+TEST_F(Companions, InDebugTheProgrammingRequestSurvivesAndNothingIsDeletedAtTheEnd) {
+  link("spx-locs");
+  link("spx-prog");
+  link("SPX-HELP");
+  dir_->write("chd-locs.tmp", "-    3 \n");  // an old result is deleted before the run all the same
+  dir_->write("standin-spx-locs.txt", "file newprog.tmp\nBR-23---.DCC \n   1   3 \nend\n");
+  ASSERT_EQ(run("12000 key l\n" + kHelpCheck, {"DEBUG"}).rc, 0);
+  EXPECT_EQ(ran(), (Files{"spx-locs", "spx-prog", "spx-help"}));
+  EXPECT_EQ(files_seen_by("spx-locs"), (Files{"locs.tmp", "spx-spec.tmp"}));
+  EXPECT_EQ(files_seen_by("spx-help"), (Files{"locs.tmp", "newprog.tmp", "spx-spec.tmp"}));
+  for (const char* f : {"locs.tmp", "newprog.tmp", "spx-spec.tmp"}) EXPECT_TRUE(dir_->exists(f)) << f;
+}
+
 TEST_F(Companions, TheBoosterIsOffAfterACompanionThatLeftItOn) {
   link("SPX-HELP");
   dir_->write("standin-spx-help.txt", "booster on\n");
