@@ -207,18 +207,18 @@ TEST_F(Merge, AnInsertedLocomotiveStartsFromItsDefaults) {
   ASSERT_EQ(Change_Locs(), 1);
   const Loc_Record& r = LOC[2];
   EXPECT_STREQ(r.type, "MN ");
-  EXPECT_EQ(r.address, 7);
-  EXPECT_EQ(r.second_address, 8);
-  for (int f = 0; f <= 16; ++f) EXPECT_EQ(r.F[f], 0) << f;
-  EXPECT_EQ(r.host_driven, 0);
-  EXPECT_EQ(r.hand, 0);
-  EXPECT_EQ(r.speed, 0);
-  EXPECT_EQ(r.dir, 1);
-  EXPECT_EQ(r.active, 1);
+  EXPECT_EQ(+r.address, 7);
+  EXPECT_EQ(+r.second_address, 8);
+  for (int f = 0; f <= 16; ++f) EXPECT_EQ(+r.F[f], 0) << f;
+  EXPECT_EQ(+r.host_driven, 0);
+  EXPECT_EQ(+r.hand, 0);
+  EXPECT_EQ(+r.speed, 0);
+  EXPECT_EQ(+r.dir, 1);
+  EXPECT_EQ(+r.active, 1);
   // Motorola with a second decoder: the speed and F5-F8 groups, as the database reads it
-  EXPECT_EQ(r.send_group[0], 1);
-  EXPECT_EQ(r.send_group[1], 0);
-  EXPECT_EQ(r.send_group[2], 1);
+  EXPECT_EQ(+r.send_group[0], 1);
+  EXPECT_EQ(+r.send_group[1], 0);
+  EXPECT_EQ(+r.send_group[2], 1);
 }
 
 TEST_F(Merge, AnInsertionIntoAFullTableIsRefused) {
@@ -232,7 +232,7 @@ TEST_F(Merge, AnInsertionIntoAFullTableIsRefused) {
   put_file("chd-locs.tmp", "+ 0 N1  200 " + pct("Te veel") + " 0 \n+ 5 N1 105 X \n");
   ASSERT_EQ(Change_Locs(), 1);
   EXPECT_EQ(loc_Max, 100);
-  EXPECT_EQ(LOC[5].address, 105);  // the line after it is merged
+  EXPECT_EQ(+LOC[5].address, 105);  // the line after it is merged
   EXPECT_TRUE(refused());
 }
 
@@ -254,9 +254,9 @@ TEST_F(Merge, ADeletedLocomotiveTakesItsHandControllersWithIt) {
   ASSERT_EQ(S88EvtScan, 1);
   put_file("chd-locs.tmp", "-    3 \n");
   ASSERT_EQ(Change_Locs(), 1);
-  EXPECT_EQ(HAND[1].type, 0);
-  EXPECT_EQ(HAND[2].type, 0);
-  EXPECT_EQ(HAND[3].type, 1);
+  EXPECT_EQ(+HAND[1].type, 0);
+  EXPECT_EQ(+HAND[2].type, 0);
+  EXPECT_EQ(+HAND[3].type, 1);
   EXPECT_EQ(S88EvtScan, 0);  // the S88 hand's special went with it
   EXPECT_EQ(H_aantal, 1);
 }
@@ -269,37 +269,37 @@ TEST_F(Merge, HandControllers) {
   put_file("newhand.tmp",
            "+01    1    3   10  200    2 \n+02    1   24   10  200 \n+03    2    5   17 \n");
   Merge_NewHand();
-  EXPECT_EQ(HAND[1].joystick, 2);
-  EXPECT_EQ(HAND[2].joystick, 1);
-  EXPECT_EQ(HAND[1].min, 10);
-  EXPECT_EQ(HAND[1].max, 200);
-  EXPECT_EQ(HAND[3].contact, 17);
+  EXPECT_EQ(+HAND[1].joystick, 2);
+  EXPECT_EQ(+HAND[2].joystick, 1);
+  EXPECT_EQ(+HAND[1].min, 10);
+  EXPECT_EQ(+HAND[1].max, 200);
+  EXPECT_EQ(+HAND[3].contact, 17);
   EXPECT_EQ(H_aantal, 3);
   EXPECT_EQ(S88EvtScan, 1);
-  EXPECT_EQ(LOC[1].hand, 1);
+  EXPECT_EQ(+LOC[1].hand, 1);
   EXPECT_FALSE(refused());
 
   // a third game-port hand finds no joystick; the other lines are merged
   put_file("newhand.tmp", "+04    1    5   10  200 \n+05    2   24   33 \n");
   Merge_NewHand();
-  EXPECT_EQ(HAND[4].type, 0);
-  EXPECT_EQ(HAND[5].type, 2);
+  EXPECT_EQ(+HAND[4].type, 0);
+  EXPECT_EQ(+HAND[5].type, 2);
   EXPECT_TRUE(refused());
 
   // a '+' line for a configured slot replaces it: the old locomotive let go, the joystick
   // kept, the count unchanged; an S88 hand's special replaced, not doubled
   put_file("newhand.tmp", "+01    1    5   20  100    1 \n+03    2    5   49 \n");
   Merge_NewHand();
-  EXPECT_EQ(HAND[1].address, 5);
-  EXPECT_EQ(HAND[1].joystick, 2);
-  EXPECT_EQ(HAND[1].min, 20);
-  EXPECT_EQ(LOC[1].hand, 0);
+  EXPECT_EQ(+HAND[1].address, 5);
+  EXPECT_EQ(+HAND[1].joystick, 2);
+  EXPECT_EQ(+HAND[1].min, 20);
+  EXPECT_EQ(+LOC[1].hand, 0);
   EXPECT_EQ(H_aantal, 4);
   int h3 = 0;
   for (int16_t k = 0; k < S88EvtScan; ++k)
     if (S88REG[k].type == 'H' && S88REG[k].target == 3) {
       ++h3;
-      EXPECT_EQ(S88REG[k].contact, 49);
+      EXPECT_EQ(+S88REG[k].contact, 49);
     }
   EXPECT_EQ(h3, 1);
 
@@ -311,8 +311,8 @@ TEST_F(Merge, HandControllers) {
   L_Save();
   put_file("newhand.tmp", "-01 \n");
   Merge_NewHand();
-  EXPECT_EQ(HAND[1].type, 0);
-  EXPECT_EQ(LOC[3].hand2, 9);
+  EXPECT_EQ(+HAND[1].type, 0);
+  EXPECT_EQ(+LOC[3].hand2, 9);
   EXPECT_EQ(S88EvtScan, specials);
   EXPECT_EQ(H_aantal, 3);
 }
@@ -324,8 +324,8 @@ TEST_F(Merge, HandLinesTheHandModuleWouldFindFatalAreRefused) {
            "+01    5    3    0 \n+02    2    0   17 \n+03    1   77   10  200 \n+04    2    3   17 \n"
            "+05    1    3   10  200 \n");
   Merge_NewHand();
-  for (int16_t n = 1; n <= 4; ++n) EXPECT_EQ(HAND[n].type, 0) << n;
-  EXPECT_EQ(HAND[5].type, 1);  // the line after them is merged
+  for (int16_t n = 1; n <= 4; ++n) EXPECT_EQ(+HAND[n].type, 0) << n;
+  EXPECT_EQ(+HAND[5].type, 1);  // the line after them is merged
   EXPECT_EQ(S88EvtScan, S88REG_SIZE);
   EXPECT_TRUE(refused());
 }
@@ -359,7 +359,7 @@ TEST_F(Merge, Turnouts) {
   Add_S88special('A', -17, 40);
   put_file("newwis.tmp", "NA    17   0  21 \nNA    18   0 -22 \nNA    30   0   0 \n");
   Merge_NewWis();
-  EXPECT_EQ(WIS[Zoek_Wissel(18, 0, 0)].contact, -22);
+  EXPECT_EQ(+WIS[Zoek_Wissel(18, 0, 0)].contact, -22);
   EXPECT_EQ(specials_of('W', 17), 1);
   EXPECT_EQ(specials_of('W', 18), 1);
   EXPECT_NE(Zoek_Wissel(30, 0, 0), 0);
@@ -372,12 +372,12 @@ TEST_F(Merge, Turnouts) {
   EXPECT_EQ(specials_of('W', 17), 1);
   for (int16_t k = 0; k < S88EvtScan; ++k) {
     if (S88REG[k].type == 'W') {
-      EXPECT_EQ(S88REG[k].contact, 25);
+      EXPECT_EQ(+S88REG[k].contact, 25);
     }
   }
   EXPECT_EQ(specials_of('W', 18), 0);
   for (int16_t a = 29; a <= 32; ++a) EXPECT_NE(Zoek_Wissel(a, 0, 0), 0) << a;
-  EXPECT_EQ(WIS[Zoek_Wissel(29, 0, 0)].kind, 1);
+  EXPECT_EQ(+WIS[Zoek_Wissel(29, 0, 0)].kind, 1);
 
   // a deleted turnout takes its 'W' and 'A' specials; an unknown one is refused
   int16_t before = wis_Max;
@@ -408,18 +408,18 @@ TEST_F(Merge, S88Specials) {
            "IW    NA     9     4.01\n"
            "DW  9 NA     7     2.01\n");  // no special 9
   Merge_NewS88s();
-  EXPECT_EQ(S88REG[0].type, ' ');
-  EXPECT_EQ(S88REG[1].contact, 18);
-  EXPECT_EQ(WIS[Zoek_Wissel(7, 0, 0)].contact, -18);
-  EXPECT_EQ(S88REG[2].type, 'H');
+  EXPECT_EQ(+S88REG[0].type, ' ');
+  EXPECT_EQ(+S88REG[1].contact, 18);
+  EXPECT_EQ(+WIS[Zoek_Wissel(7, 0, 0)].contact, -18);
+  EXPECT_EQ(+S88REG[2].type, 'H');
   ASSERT_EQ(S88EvtScan, 5);
-  EXPECT_EQ(S88REG[3].type, 'A');
-  EXPECT_EQ(S88REG[3].target, -40);
-  EXPECT_EQ(S88REG[3].contact, 33);
-  EXPECT_EQ(S88REG[3].last_code, -1);
-  EXPECT_EQ(S88REG[4].type, 'W');
-  EXPECT_EQ(S88REG[4].target, 9);
-  EXPECT_EQ(WIS[Zoek_Wissel(9, 0, 0)].contact, 49);
+  EXPECT_EQ(+S88REG[3].type, 'A');
+  EXPECT_EQ(+S88REG[3].target, -40);
+  EXPECT_EQ(+S88REG[3].contact, 33);
+  EXPECT_EQ(+S88REG[3].last_code, -1);
+  EXPECT_EQ(+S88REG[4].type, 'W');
+  EXPECT_EQ(+S88REG[4].target, 9);
+  EXPECT_EQ(+WIS[Zoek_Wissel(9, 0, 0)].contact, 49);
   EXPECT_TRUE(refused());
   // the report window, one row a line merged
   EXPECT_EQ(pc::screen_row(5).substr(17, 43),
@@ -435,7 +435,7 @@ TEST_F(Merge, S88Specials) {
   S88REG[0].type = 'A';
   Merge_NewS88s();
   EXPECT_EQ(S88EvtScan, S88REG_SIZE);
-  EXPECT_EQ(S88REG[0].type, ' ');
+  EXPECT_EQ(+S88REG[0].type, ' ');
   EXPECT_TRUE(refused());
 }
 

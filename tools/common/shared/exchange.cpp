@@ -200,6 +200,27 @@ void dbf_line(Reader& r, char* dbf) {
 
 int16_t commit(DosFile* f) { return f && dos_commit(f) == 0 ? 0 : -1; }
 
+// The first lines of locs.tmp and wissels.tmp: the database name and the protocol. True when
+// the line was one of them.
+bool head_line(Reader& r, char* dbf, int16_t* motorola) {
+  if (r.line == 2) {
+    *motorola = r.text[0] == 'M';
+    return true;
+  }
+  if (std::strncmp(r.text, "DBF=", 4) != 0) return false;
+  dbf_line(r, dbf);
+  return true;
+}
+
+// A line read is kept when it parsed (ok) and the caller's array has room; else it is
+// reported.
+template <typename T>
+void keep(Reader& r, bool ok, T* lines, int* count, int max, const T& l) {
+  if (!ok) r.refuse("overgeslagen");
+  else if (*count >= max) r.refuse("te veel regels");
+  else lines[(*count)++] = l;
+}
+
 }  // namespace
 
 // ---- common ----
@@ -376,14 +397,7 @@ int Read_LocsTmp(Locs_Head* head, Locs_Line* lines, int max, Xch_Report report,
   int count = 0;
   while (r.next()) {
     const char* t = r.text;
-    if (r.line == 2) {
-      head->motorola = t[0] == 'M';
-      continue;
-    }
-    if (std::strncmp(t, "DBF=", 4) == 0) {
-      dbf_line(r, head->dbf);
-      continue;
-    }
+    if (head_line(r, head->dbf, &head->motorola)) continue;
     if (std::strncmp(t, "UL", 2) == 0) {
       Cursor c{t + 2};
       if (!c.number16(0, INT16_MAX, &head->delayC)) r.refuse("overgeslagen");
@@ -423,11 +437,7 @@ int Read_LocsTmp(Locs_Head* head, Locs_Line* lines, int max, Xch_Report report,
     l.record = static_cast<int16_t>(rec);
     l.address = static_cast<int16_t>(a);
     l.second_address = static_cast<int16_t>(s);
-    if (count >= max) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    lines[count++] = l;
+    keep(r, true, lines, &count, max, l);
   }
   return count;
 }
@@ -461,14 +471,7 @@ int Read_WisselsTmp(Wissels_Head* head, Wissels_Line* lines, int max, Xch_Report
   int count = 0;
   while (r.next()) {
     const char* t = r.text;
-    if (r.line == 2) {
-      head->motorola = t[0] == 'M';
-      continue;
-    }
-    if (std::strncmp(t, "DBF=", 4) == 0) {
-      dbf_line(r, head->dbf);
-      continue;
-    }
+    if (head_line(r, head->dbf, &head->motorola)) continue;
     if (std::strncmp(t, "WisB=", 5) == 0 || std::strncmp(t, "Kort=", 5) == 0) {
       Cursor c{t + 5};
       float v = 0;
@@ -495,15 +498,7 @@ int Read_WisselsTmp(Wissels_Head* head, Wissels_Line* lines, int max, Xch_Report
     Cursor c{t + 3};
     bool ok = wis_type_ok(l.type) && c.number16(1, XCH_TURNOUT_MAX, &l.address) &&
               c.number16(-99, 3, &l.kind) && c.number16(-XCH_CONTACT_MAX, XCH_CONTACT_MAX, &l.contact);
-    if (!ok) {
-      r.refuse("overgeslagen");
-      continue;
-    }
-    if (count >= max) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    lines[count++] = l;
+    keep(r, ok, lines, &count, max, l);
   }
   return count;
 }
@@ -569,15 +564,7 @@ int Read_HandTmp(Hand_Head* head, Hand_Line* lines, int max, Xch_Report report,
     if (ok && std::strcmp(ct, "0") != 0) ok = signed_contact(ct, &h.contact) && h.contact > 0;
     ok = ok && c.number16(0, INT16_MAX, &h.max) && c.number16(0, INT16_MAX, &h.min) &&
          c.number16(0, XCH_HANDS, &h.joystick);
-    if (!ok) {
-      r.refuse("overgeslagen");
-      continue;
-    }
-    if (count >= max) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    lines[count++] = h;
+    keep(r, ok, lines, &count, max, h);
   }
   return count;
 }
@@ -629,15 +616,7 @@ int16_t Read_S88sTmp(S88s_Special* specials, int max_s, int* ns, S88s_Turnout* t
       bool ok = wis_type_ok(w.type) && c.number16(1, XCH_TURNOUT_MAX, &w.address) &&
                 (n = c.word(ct, sizeof ct)) >= 0 &&
                 (n == 0 || ct[0] == '/' || signed_contact(ct, &w.contact));
-      if (!ok) {
-        r.refuse("overgeslagen");
-        continue;
-      }
-      if (*nt >= max_t) {
-        r.refuse("te veel regels");
-        continue;
-      }
-      turnouts[(*nt)++] = w;
+      keep(r, ok, turnouts, nt, max_t, w);
       continue;
     }
     S88s_Special s{};
@@ -657,15 +636,7 @@ int16_t Read_S88sTmp(S88s_Special* specials, int max_s, int* ns, S88s_Turnout* t
     } else {
       ok = false;
     }
-    if (!ok) {
-      r.refuse("overgeslagen");
-      continue;
-    }
-    if (*ns >= max_s) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    specials[(*ns)++] = s;
+    keep(r, ok, specials, ns, max_s, s);
   }
   return 1;
 }
@@ -811,15 +782,7 @@ int Read_ChdLocs(Chd_Line* lines, int max, Xch_Report report, const char* file) 
       // an insertion needs the whole locomotive: a type and no key of an address
       if (ok && l.key <= 0 && l.type[0] == '\0') ok = false;
     }
-    if (!ok) {
-      r.refuse("overgeslagen");
-      continue;
-    }
-    if (count >= max) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    lines[count++] = l;
+    keep(r, ok, lines, &count, max, l);
   }
   return count;
 }
@@ -881,15 +844,8 @@ int Read_NewProg(char* cv_name, NewProg_Line* lines, int max, Xch_Report report,
     Cursor c{r.text};
     if (c.at_end()) continue;
     NewProg_Line l{};
-    if (!c.number16(1, XCH_CV_MAX, &l.cv) || !c.number16(-255, 255, &l.value)) {
-      r.refuse("overgeslagen");
-      continue;
-    }
-    if (count >= max) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    lines[count++] = l;
+    bool ok = c.number16(1, XCH_CV_MAX, &l.cv) && c.number16(-255, 255, &l.value);
+    keep(r, ok, lines, &count, max, l);
   }
   return count;
 }
@@ -924,16 +880,8 @@ int Read_NewWis(NewWis_Line* lines, int max, Xch_Report report, const char* file
            c.number16(-99, 3, &l.kind) &&
            c.number16(-XCH_CONTACT_MAX, XCH_CONTACT_MAX, &l.contact);
     }
-    if (!ok) {
-      r.refuse("overgeslagen");
-      continue;
-    }
-    if (l.number == 0) continue;
-    if (count >= max) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    lines[count++] = l;
+    if (ok && l.number == 0) continue;  // number 0: nothing to do
+    keep(r, ok, lines, &count, max, l);
   }
   return count;
 }
@@ -984,15 +932,7 @@ int Read_NewHand(NewHand_Line* lines, int max, Xch_Report report, const char* fi
              h.contact <= XCH_CONTACT_MAX;
       }
     }
-    if (!ok) {
-      r.refuse("overgeslagen");
-      continue;
-    }
-    if (count >= max) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    lines[count++] = h;
+    keep(r, ok, lines, &count, max, h);
   }
   return count;
 }
@@ -1044,15 +984,7 @@ int Read_NewS88s(NewS88s_Line* lines, int max, Xch_Report report, const char* fi
       ok = c.word(ct, sizeof ct) > 0 && (signed_contact(ct, &l.contact) || l.op == 'D') &&
            c.number16(-XCH_TURNOUT_MAX, XCH_TURNOUT_MAX, &l.turnout) && l.turnout != 0;
     }
-    if (!ok) {
-      r.refuse("overgeslagen");
-      continue;
-    }
-    if (count >= max) {
-      r.refuse("te veel regels");
-      continue;
-    }
-    lines[count++] = l;
+    keep(r, ok, lines, &count, max, l);
   }
   return count;
 }
