@@ -317,7 +317,6 @@ int16_t locomotive_editor_key() {
     DOS_command(cmd);
   }
   if (r >= 0) delete_if_present("CHD-naam.tmp");
-  Merge_Show_Refused();
   return 1;
 }
 
@@ -367,9 +366,11 @@ void Run_StartScreen() {
   }
 }
 
+namespace {
+
 // A program whose file is missing makes its key do nothing, except where the key's follow-up
 // runs anyway (o, s, t).
-int16_t Companion_Key(int16_t key) {
+int16_t companion_key(int16_t key) {
   switch (key) {
     case 'a':
       if (!exists("SPX-ACK.exe") || !write_prog(true)) return 0;
@@ -456,6 +457,15 @@ int16_t Companion_Key(int16_t key) {
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+// A line of a result file that was not merged is shown once the key has drawn its last.
+int16_t Companion_Key(int16_t key) {
+  int16_t own = companion_key(key);
+  Merge_Show_Refused();
+  return own;
 }
 
 void Delete_Exchange_Files() {

@@ -584,7 +584,6 @@ int16_t Change_Locs() {
   StopTijd = Nu() - SpecRefresh + 10.0;
   Insert("");
   Init_Screen();
-  Merge_Show_Refused();
   return 1;
 }
 
@@ -598,7 +597,6 @@ void Merge_NewHand() {
   }
   Save_File(file_write, 0);
   Specs_Changed = 1;
-  Merge_Show_Refused();
 }
 
 void Merge_NewWis() {
@@ -624,7 +622,6 @@ void Merge_NewWis() {
   Index_Wissels();
   Save_File(file_write, 0);
   Specs_Changed = 1;
-  Merge_Show_Refused();
 }
 
 void Merge_NewS88s() {
@@ -656,5 +653,4 @@ void Merge_NewS88s() {
   }
   Save_File(file_write, 0);
   Specs_Changed = 1;
-  Merge_Show_Refused();
 }

@@ -4,8 +4,9 @@
 //
 // Called by the companion keys (companions.cpp) after a run. Every line is checked against the
 // tables before it changes anything: a line that cannot be applied (an unknown address, a full
-// table, a hand that the hand module would find fatal, a 65th S88 special) is skipped, the rest
-// is merged, and the last skipped line is shown on the message line when the merge is done.
+// table, a hand that the hand module would find fatal, a 65th S88 special) is skipped and the
+// rest is merged; the last skipped line is kept for Merge_Show_Refused, which the key calls
+// when its last redraw is done.
 #pragma once
 
 #include <cstdint>

@@ -75,13 +75,16 @@ class Merge : public ::testing::Test {
     }
     Actloc = loc_Max > 0 ? 1 : 0;
     DEBUG = 1;  // companion records get lines of their own, to show their marks
+    Merge_Show_Refused();  // nothing left from an earlier test
     Init_Screen();
     RestoreScreen(0, 1, 1, 25);
-    Merge_Show_Refused();  // nothing left from an earlier test
     ErrorLoop = 0;
   }
-  // The message line shows a refused line.
-  bool refused() { return pc::screen_row(25).find(" Fout in ") != std::string::npos; }
+  // A line was refused: the message line shows it once the merge is done.
+  bool refused() {
+    Merge_Show_Refused();
+    return pc::screen_row(25).find(" Fout in ") != std::string::npos;
+  }
 
   spx_test::ScopedWorkDir dir_{"merge"};
 };
