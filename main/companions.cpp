@@ -37,7 +37,6 @@
 #include "tools/common/shared/exchange.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/spxalg.h"
-#include "tracksignal/spxs881.h"
 
 namespace {
 
