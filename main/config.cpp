@@ -21,6 +21,7 @@ float Marklin_Long = def_Marklin_Long;
 int16_t S88_aantal_1 = def_S88_aantal;
 int16_t S88_aantal_sec = 0;
 int16_t S88_aantal_2 = 0;
+char Config_Notice[80] = "";
 int16_t S88n_count = def_S88n_count;
 float KortAfsl = def_KortAfsl;
 float Wissel_delay = def_Wissel_delay;
@@ -144,7 +145,16 @@ void set_S88(const std::string& token) {
     if (!Scan_Int(end + 1, &end2, &m)) bad_token(token);
     end = end2;
   }
-  if (*end != '\0' || !S88_Counts_Ok(n, m)) bad_token(token);
+  if (*end != '\0' || !S88_Counts_Ok(n, 0) || m < 0) bad_token(token);
+  // A file written when each chain could have 31 modules still starts: the secondary chain
+  // keeps what the primary leaves.
+  if (!S88_Counts_Ok(n, m)) {
+    int cut = S88_MODULES_ALL - static_cast<int>(n);
+    std::snprintf(Config_Notice, sizeof Config_Notice,
+                  " S88=%d:%d: meer dan %d modules, tweede keten ingekort tot %d ",
+                  static_cast<int>(n), static_cast<int>(m), S88_MODULES_ALL, cut);
+    m = cut;
+  }
   S88_aantal_1 = static_cast<int16_t>(n);
   S88_aantal_sec = static_cast<int16_t>(m);
 }

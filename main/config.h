@@ -59,8 +59,11 @@ extern int16_t S88_clock;       // CAL=n: the S88 clock in kHz; a bare CAL sets 
 void Init_Defaults();
 
 // Applies the tokens of text (its first word is a label). A token that matches no key or has
-// a bad or out-of-range value is fatal: " >>token<< onbekende / verkeerde parameter".
+// a bad or out-of-range value is fatal: " >>token<< onbekende / verkeerde parameter". An S88
+// token whose two chains hold more than S88_MODULES_ALL modules has its secondary count cut
+// to fit and says so in Config_Notice, for the message line once the screen is up.
 void ScanParameters(char* text);
+extern char Config_Notice[80];  // "" when there is nothing to say
 
 // The decimal integer after the third character of a token (KO=150 gives 150). The float
 // reader Read_Float, the integer scanner and the limits of the values are shared with the

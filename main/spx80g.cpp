@@ -249,6 +249,7 @@ void start_up(int argc, char** argv) {
   outportb(static_cast<uint16_t>(BoosterPort + MCR), MCR_BOOSTER_OFF);
 
   Insert("Activeer en deactiveer treinbaan d.m.v. spatiebalk");
+  if (Config_Notice[0]) MELDING(Config_Notice);
   const char* p = Prot ? "Mot-" : "DCC-";
   char msg[120] = "";
   if (example_loc && example_wis)

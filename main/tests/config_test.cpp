@@ -152,10 +152,7 @@ TEST_F(ConfigTest, BadTokensAreFatal) {
       {"X KO=40000", "KO=40000"},          // beyond 16 bits
       {"X CB=5", "CB=5"},                  // COM ports 1..4
       {"X CI=0", "CI=0"},
-      {"X S88=32", "S88=32"},              // at most 31 modules in all
-      {"X S88=20:12", "S88=20:12"},
-      {"X S88=31:2", "S88=31:2"},
-      {"X S88=20:5 S88=30", "S88=30"},
+      {"X S88=32", "S88=32"},              // at most 31 modules on the primary chain
       {"X SH=40", "SH=40"},
       {"X UL=-1", "UL=-1"},                // the count sizes the S88 wait loop
       {"X DR=25", "DR=25"},                // tracks 1..24
@@ -173,6 +170,30 @@ TEST_F(ConfigTest, BadTokensAreFatal) {
         ::testing::ExitedWithCode(1),
         Literal(std::string(" >>") + c.token + "<< onbekende / verkeerde parameter"))
         << c.text;
+  }
+}
+
+// Both chains together hold at most 31 modules; a file written when more were allowed starts
+// with the secondary chain cut to fit, and says so.
+TEST_F(ConfigTest, TooManyModulesCutTheSecondaryChain) {
+  struct {
+    const char* text;
+    int16_t primary, secondary;
+    const char* notice;
+  } cases[] = {
+      {"X S88=31:2", 31, 0, " S88=31:2: meer dan 31 modules, tweede keten ingekort tot 0 "},
+      {"X S88=20:12", 20, 11, " S88=20:12: meer dan 31 modules, tweede keten ingekort tot 11 "},
+      {"X S88=20:5 S88=30", 30, 1, " S88=30:5: meer dan 31 modules, tweede keten ingekort tot 1 "},
+      {"X S88=20:11", 20, 11, ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reset_Config();
+    Config_Notice[0] = '\0';
+    scan(c.text);
+    EXPECT_EQ(S88_aantal_1, c.primary);
+    EXPECT_EQ(S88_aantal_sec, c.secondary);
+    EXPECT_STREQ(Config_Notice, c.notice);
   }
 }
 

@@ -211,6 +211,18 @@ TEST_F(Scenario, TheS88ClockIsCalibratedOnceAndThenTakenFromTheIni) {
   EXPECT_TRUE(early.blink_at(39, 14));
 }
 
+// An ini from the time when each chain could have 31 modules still starts the program.
+TEST_F(Scenario, AnIniWithTooManyS88ModulesStartsWithTheSecondaryChainCut) {
+  dir_->write("Spoorvex.ini", "versie:8.0.g S88=31:2 \n");
+  Outcome r = run("12000 dump start.txt\n" + quit_at(13000));  // after the S88 calibration
+  ASSERT_EQ(r.rc, 0) << r.log;
+  Dump start = dump("start.txt");
+  EXPECT_NE(start.text[24].find("S88=31:2: meer dan 31 modules, tweede keten ingekort tot 0"),
+            std::string::npos)
+      << start.text[24];
+  EXPECT_EQ(dir_->read("Spoorvex.ini").find("S88=31:2"), std::string::npos);  // written as cut
+}
+
 TEST_F(Scenario, TheSamePortForBoosterAndHostIsFatalBeforeAnyPortIsTouched) {
   Outcome r = run(quit_at(11000), {"CB=2", "CI=2"}, {{"SPX_COM2", "track"}});
   EXPECT_EQ(r.rc, 1) << r.log;
