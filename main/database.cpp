@@ -499,6 +499,7 @@ void write_wissels() {
     const Wis_Record& w = WIS[i];
     if (w.address <= 0) continue;
     if (DRAAI > 0 && w.address >= 225 && w.address <= 240) continue;  // from the DR line
+    if (Group_Filler(w.address)) continue;  // made again by the next start
     char type[4];
     type3(type, w.type);
     if (w.kind == 0 && w.contact == 0) {

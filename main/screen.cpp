@@ -181,7 +181,7 @@ void number_lines() {
 void complete_turnouts() {
   for (int16_t i = 1; i <= wis_Max; ++i) {
     wis = WIS[i];
-    if (!wis.active) {
+    if (!wis.active && !Group_Filler(wis.address)) {
       wis.active = 1;
       WIS[i] = wis;
     }
@@ -229,6 +229,7 @@ void Complete_Signal_Group(int16_t a) {
       WIS[r].kind = 1;
       WIS[r].active = 0;
       WIS[r].cell = 0;
+      Mark_Group_Filler(m);
     }
   }
 }

@@ -33,7 +33,7 @@ extern int16_t LastActloc;       // the locomotive drawn as selected before
 // computes the layout and loads Actloc into the working record.
 void Init_Screen();
 // A signal-decoder output of address a completes its decoder's group of four: members of
-// kind 0 (found or created) become kind 1, inactive, without cell.
+// kind 0 (found or created) become kind 1, inactive, without cell (Group_Filler, wissel).
 void Complete_Signal_Group(int16_t a);
 // Loads record n into loc; when its line is visible puts the cursor at column L_collum +
 // offset of its row and returns 1, else returns 0.

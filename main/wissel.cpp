@@ -45,6 +45,8 @@ int16_t InitWis = 0;
 
 namespace {
 
+bool g_filler[WIS_ADDRESS_MAX + 1];  // by address: made by a signal-group completion
+
 // A DCC accessory packet ends with its last two characters still on the line (2 x 0.61 ms);
 // the next frame change must come at least 1 ms after them.
 constexpr float DCC_ACC_TAIL_MS = 2.3f;
@@ -145,6 +147,7 @@ int16_t Zoek_Wissel(int16_t a, int16_t activate, int16_t create) {
     WIS[k] = WIS[k - 1];
     WIS[k].index = k;
   }
+  g_filler[a] = false;
   Wis_Record w{};
   w.index = j;
   std::strcpy(w.type, Prot ? "MA " : "NA ");
@@ -156,6 +159,15 @@ int16_t Zoek_Wissel(int16_t a, int16_t activate, int16_t create) {
   Index_Wissels();
   wis = WIS[j];
   return j;
+}
+
+void Mark_Group_Filler(int16_t a) {
+  if (in_range(a)) g_filler[a] = true;
+}
+
+int16_t Group_Filler(int16_t a) {
+  int16_t i = in_range(a) && g_filler[a] ? find(a) : 0;
+  return i > 0 && !WIS[i].active ? 1 : 0;
 }
 
 void Zet_Wissel(int16_t a, int16_t on, int16_t local) {

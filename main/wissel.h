@@ -36,6 +36,11 @@ extern int16_t InitWis;  // 1 while the turnouts are to be initialised at this s
 // The record of address a (0 when not found); activate makes a found inactive record active;
 // create inserts a missing one (and loads it into wis). Address 0 or outside 1..320: 0.
 int16_t Zoek_Wissel(int16_t a, int16_t activate, int16_t create);
+// A member that a signal-group completion made (screen: Complete_Signal_Group) is kept off
+// the panel and out of the file until something switches it: Group_Filler is 1 while the
+// record of address a is such a member and still inactive. A record made anew is no member.
+void Mark_Group_Filler(int16_t a);
+int16_t Group_Filler(int16_t a);
 // Sets turnout a to the position in its record, coil on (1) or off (0), and sends the packet;
 // local 1 queues a host event. A coil switched on is queued for its switch-off first.
 void Zet_Wissel(int16_t a, int16_t on, int16_t local);

@@ -358,6 +358,28 @@ TEST_F(Scenario, AQuitSavesWhatChangedWithTheTrackOff) {
   EXPECT_EQ(db_line("DCC Loc").substr(0, 4), "N1 n") << dir_->read("spoorvex.dbf");
 }
 
+// One output of a signal-function decoder in the file: the completion makes the other three
+// of its decoder for the packet, and they stay off the panel, also after a save and a start.
+TEST_F(Scenario, SignalGroupCompletionKeepsTheMembersItMadeOffThePanel) {
+  dir_->write("spoorvex.dbf", "NA     17    1  1 \n");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    std::filesystem::remove(*dir_ / ".spoorvex-pc");  // a fresh machine: the clock from 0
+    Outcome r = run("10000 key Space\n"
+                    "12000 dump on.txt\n"
+                    "13000 key Space\n" +  // track off: saved
+                    quit_at(14000));
+    ASSERT_EQ(r.rc, 0) << r.log;
+    std::string panel = dump("on.txt").all();
+    EXPECT_NE(panel.find(" 17 "), std::string::npos) << panel;
+    for (const char* member : {" 18 ", " 19 ", " 20 "})
+      EXPECT_EQ(panel.find(member), std::string::npos) << member << panel;
+    std::string db = dir_->read("spoorvex.dbf");
+    EXPECT_NE(db.find("NA    17    1  1"), std::string::npos) << db;
+    EXPECT_EQ(db.find("   18 "), std::string::npos) << db;
+  }
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
