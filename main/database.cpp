@@ -281,7 +281,6 @@ void read_loc(const char* line) {
 
   LOC[n] = r;
   loc_Max = n;
-  if (address == RKraan) RKraanNummer = n;
 }
 
 void read_wis(const char* l) {

@@ -193,7 +193,6 @@ int16_t insert_line(const Chd_Line& l, int16_t* a, int16_t* b) {
   ++loc_Max;
   if (Actloc >= p) ++Actloc;
   if (LastActloc >= p) ++LastActloc;
-  if (RKraanNummer >= p) ++RKraanNummer;
 
   Loc_Record r{};
   r.index = p;
@@ -574,8 +573,6 @@ int16_t Change_Locs() {
     --loc_Max;
     if (Actloc > d) --Actloc;
     if (LastActloc > d) --LastActloc;
-    if (RKraanNummer == d) RKraanNummer = 0;
-    else if (RKraanNummer > d) --RKraanNummer;
   }
   if (Actloc > loc_Max) Actloc = loc_Max;
 

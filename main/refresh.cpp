@@ -405,9 +405,15 @@ void Multi_Protocoll(int16_t n) {
   } else {
     ++trein_loop;
     r = static_cast<int16_t>(trein_loop % static_cast<uint32_t>(loc_Max) + 1);
-    if (RKraan > 0 && RKraanRefresh > 0 && trein_loop % static_cast<uint32_t>(RKraanRefresh) == 0 &&
-        RKraanNummer >= 1 && RKraanNummer <= loc_Max)
-      r = RKraanNummer;
+    if (RKraan > 0 && RKraanRefresh > 0 &&
+        trein_loop % static_cast<uint32_t>(RKraanRefresh) == 0) {
+      // found by its address at each turn: records move (second decoders, merges) and RM=
+      // may come after the database
+      RKraanNummer = 0;
+      for (int16_t i = 1; i <= loc_Max && RKraanNummer == 0; ++i)
+        if (LOC[i].address == RKraan) RKraanNummer = i;
+      if (RKraanNummer != 0) r = RKraanNummer;
+    }
   }
   L_Nummer(r);
   if (sends(loc))

@@ -162,7 +162,6 @@ TEST_F(DatabaseTest, HandEditedDosFile) {
   EXPECT_FLOAT_EQ(Marklin_Short, 1.5f);
   EXPECT_EQ(StopDirection, 1);
   EXPECT_EQ(RKraan, 7);
-  EXPECT_EQ(RKraanNummer, 1);
   ASSERT_EQ(loc_Max, 2);
   EXPECT_STREQ(LOC[1].name, "Abc               ");
   EXPECT_STREQ(LOC[2].name, "Een heel erg lange");

@@ -380,6 +380,25 @@ TEST_F(Scenario, SignalGroupCompletionKeepsTheMembersItMadeOffThePanel) {
   }
 }
 
+// The crane (RM=20:3 on the command line) is refreshed at every third step in place of the
+// locomotive in turn, also when a second decoder's hidden record is put before it.
+TEST_F(Scenario, TheCraneFollowsItsLocomotive) {
+  std::string master = loc_line("MN ", "Master", 10);
+  master.replace(master.find("    0     "), 10, "   11 MN  ");  // extra decoder 11
+  dir_->write("spoorvex.dbf", "RM=20\n" + master + loc_line("MN ", "Kraan", 20) +
+                                  loc_line("MN ", "Andere", 30));
+  Outcome r = run("10000 key Space\n"
+                  "14000 stop\n",
+                  {"RM=20:3"});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  auto m = machine();
+  uint32_t crane = m->motorola[20].packets;
+  uint32_t other = m->motorola[30].packets;
+  EXPECT_GT(other, 0u);
+  EXPECT_GT(crane, 2 * other);
+  EXPECT_LT(m->motorola[11].packets, 2 * other);  // the hidden record: only its own turns
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {

@@ -188,8 +188,7 @@ TEST(Refresh, CraneRecordTakesEveryThirdStep) {
   Add_Loc("N1 ", 4);
   Add_Loc("N1 ", 9);
   RKraan = 9;
-  RKraanRefresh = 3;
-  RKraanNummer = 3;
+  RKraanRefresh = 3;  // the crane's record is found by its address
   Track_On();
   pc::track_clear();
   for (int i = 0; i < 6; ++i) Multi_Protocoll(0);
