@@ -62,13 +62,23 @@ void sync_directory() {
 
 }  // namespace
 
+// A DOS name with no base before its extension (".TA1": the settings file of a locomotive
+// without a name): a point and one to three letters or digits.
+static bool empty_base(const char* name) {
+  size_t n = std::strlen(name);
+  if (name[0] != '.' || n < 2 || n > 4) return false;
+  for (size_t i = 1; i < n; i++)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
 int dos_name_ok(const char* name) {
   if (!name || !*name) {
     set_error("\"\"", "not a plain file name of the working directory");
     return 0;
   }
   size_t n = std::strlen(name);
-  bool ok = n < 256 && name[0] != '.' && !std::strstr(name, "..");
+  bool ok = n < 256 && (name[0] != '.' || empty_base(name)) && !std::strstr(name, "..");
   for (size_t i = 0; ok && i < n; i++) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F) ok = false;

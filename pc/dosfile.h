@@ -7,7 +7,8 @@
 // every moment and a failed save leaves the old one untouched.
 //
 // Only plain names of the working directory are accepted: no path separator, no drive, no
-// "..", no leading '.', no control character. Symbolic links and device files are not opened
+// "..", no control character, no leading '.' but in a name that is only an extension of one
+// to three letters or digits (".TA1", as DOS allowed it). Symbolic links and device files are not opened
 // (the COMn links of the serial ports live in the same directory). Nothing here reaches a
 // shell. Used by the programs (main/, tools/) instead of the C library's file calls.
 #pragma once

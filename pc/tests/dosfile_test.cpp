@@ -99,7 +99,8 @@ TEST_F(DosFileTest, NamesOutsideTheWorkingDirectoryAreRefused) {
   std::filesystem::create_directory("sub");
   put("sub/x.dbf", "secret\n");
   for (const char* bad : {"../x.dbf", "sub/x.dbf", "/etc/passwd", "..", "a..b", "C:X.DBF",
-                          "sub\\x.dbf", ".hidden", "", "a\tb"}) {
+                          "sub\\x.dbf", ".hidden", ".", ".~spx-save-abc123", ".TA1.", "",
+                          "a\tb"}) {
     EXPECT_EQ(dos_name_ok(bad), 0) << bad;
     EXPECT_EQ(dos_open_read(bad), nullptr) << bad;
     EXPECT_EQ(dos_create(bad), nullptr) << bad;
@@ -107,6 +108,7 @@ TEST_F(DosFileTest, NamesOutsideTheWorkingDirectoryAreRefused) {
     EXPECT_NE(std::string(dos_error()).find("not a plain file name"), std::string::npos) << bad;
   }
   EXPECT_EQ(dos_name_ok("spx-spec.tmp"), 1);
+  EXPECT_EQ(dos_name_ok(".TA1"), 1);  // a name that is only an extension, as DOS had it
 }
 
 TEST_F(DosFileTest, LinksAndDevicesAreNotFiles) {
