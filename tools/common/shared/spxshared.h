@@ -37,10 +37,14 @@ extern char Datum[11];  // release date, shown in the corner of cyan windows
 //                the cursor parked at column 41;
 //   WINDOW_CVS   the CV list program: as WINDOW_TOOL, but Aftellen steps every 500 ms and always
 //                goes back to the menu window, and MenuWindow keeps no previous window, shows
-//                Datum on every window and leaves the text colour dark grey (8).
+//                Datum on every window and leaves the text colour dark grey (8);
+//   WINDOW_TXST  the decoder test programs: as WINDOW_TOOL, but MenuWindow keeps no previous
+//                window and shows "Versie:<Datum>" in light grey (7) on every window, from
+//                column W_right - strlen(Datum) - 11 of its last interior row.
 constexpr int16_t WINDOW_MAIN = 0;
 constexpr int16_t WINDOW_TOOL = 1;
 constexpr int16_t WINDOW_CVS = 2;
+constexpr int16_t WINDOW_TXST = 3;
 extern int16_t Window_Form;
 
 // A framed window of rows interior rows and width columns, centred, from screen row top; it

@@ -21,7 +21,7 @@ void MenuWindow(int16_t top, int16_t rows, int16_t width, int16_t textcolor_, in
   W_textcolor = textcolor_;
   textcolor(textcolor_);
   textbackground(background);
-  if (Window_Form != WINDOW_CVS) {
+  if (Window_Form != WINDOW_CVS && Window_Form != WINDOW_TXST) {
     w1 = W_left;
     w2 = W_top;
     w3 = W_right;
@@ -63,7 +63,12 @@ void MenuWindow(int16_t top, int16_t rows, int16_t width, int16_t textcolor_, in
     gotoxy(x, 1);
     for (int i = 0; i < len && i < fit; ++i) putch(static_cast<unsigned char>(title[i]));
   }
-  if (background == 3 || Window_Form == WINDOW_CVS) {
+  if (Window_Form == WINDOW_TXST) {
+    textcolor(7);
+    gotoxy(W_right - static_cast<int>(std::strlen(Datum)) - 11, W_bottom - W_top);
+    cprintf("Versie:%s", Datum);
+    textcolor(W_textcolor);
+  } else if (background == 3 || Window_Form == WINDOW_CVS) {
     textcolor(8);
     gotoxy(W_right - W_left - 11, W_bottom - W_top);
     cputs(Datum);
