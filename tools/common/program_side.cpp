@@ -1,47 +1,12 @@
-// The companions' program side: every name the track signal library asks of its program
-// (tracksignal/program.h), once for all of them, and the choice of forms by Tool_Start.
+// The companions' choice of forms: Tool_Start and Tool_End. (The names the track signal library
+// asks of its program are in program_names.cpp.)
 //
-// Owns txttmp, loc, wis, the settings and host state the library reads, Program_Form, Tool and
-// Tool_Choices. Called by each companion program's main (Tool_Start, Tool_End) and by the
-// library (EXIT). Calls the booster port (B_offline) and the console.
-#include <cstdio>
-#include <cstdlib>
+// Owns Tool and Tool_Choices. Called by each companion program's main (Tool_Start, Tool_End).
+// Calls the booster's switch-off at the end (program_names) and the platform's way out.
 #include <cstring>
 
-#include "pc/conio.h"
+#include "pc/shutdown.h"
 #include "tools/common/spxtools.h"
-
-// ---- the names of tracksignal/program.h ----
-
-char txttmp[256];
-
-Loc_Record loc;
-Wis_Record wis;
-
-// The companions send no Motorola packet and report to no host: these only give the library's
-// routines defined values.
-float Marklin_Short = 1.0f;
-float Marklin_Long = 2.0f;
-int16_t SFD = 1;
-int16_t S88_aantal_1 = 16;
-int16_t S88_aantal_sec = 0;
-int16_t S88n_count = 0;
-int32_t delayC = 0;
-int16_t S88debug = 0;
-int16_t SVX = 0;
-
-int16_t IB_prot = 0;
-int16_t Best_Type = 0;
-int16_t S88readFLG = 0;
-double XEvt_time = 0;
-char Interr_TXT[40];
-int16_t XEvent = 0;
-
-char Version[20] = "8.0.g";
-int16_t InitBaan = 0;
-int16_t Kortsl = 0;
-
-int16_t Program_Form = FORM_TOOL;
 
 // ---- the choice of forms ----
 
@@ -69,8 +34,6 @@ const Tool_Row kRows[TOOLS] = {
   /* TOOL_CVS  */ {FORM_EDITOR, {'B', 'B', false}, WINDOW_CVS},
 };
 // clang-format on
-
-bool drives_track() { return Program_Form == FORM_TOOL && com_Booster != 0; }
 
 }  // namespace
 
@@ -105,11 +68,6 @@ void Tool_Start(int16_t tool) {
 }
 
 [[noreturn]] void Tool_End(int code) {
-  if (drives_track()) B_offline();
-  std::exit(code);
-}
-
-[[noreturn]] void EXIT() {
-  cputs(txttmp);
-  Tool_End(1);
+  Booster_Off_At_End();
+  pc::leave(code);
 }

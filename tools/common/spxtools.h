@@ -9,7 +9,8 @@
 // readers). It is also the program side of the track signal library for these programs: it
 // defines every name of tracksignal/program.h once (EXIT, txttmp, loc, wis, the settings, the
 // host and program state, Program_Form; MenuWindow comes from spxshared), so no companion
-// program repeats them.
+// program repeats them; those are the library spxprogram (program_names.h), which the decoder
+// test programs link without the rest.
 //
 // HOW A PROGRAM PICKS ITS FORMS. First thing in main, before it draws or drives anything:
 //
@@ -50,6 +51,7 @@
 
 #include <cstdint>
 
+#include "tools/common/program_names.h"
 #include "tools/common/shared/exchange.h"
 #include "tools/common/shared/spxshared.h"
 #include "tracksignal/booster.h"
@@ -89,11 +91,13 @@ extern Tool_Choice Tool_Choices;  // its variants
 // Chooses the program's forms and start values (see the top of this header) and, for a
 // track-driving program, makes every end of the process leave the booster off (00h).
 void Tool_Start(int16_t tool);
-// Ends the program with the exit code: a track-driving program's booster off first.
+// Ends the program with the exit code through the platform's way out (pc/shutdown.h): a
+// track-driving program's booster off first.
 [[noreturn]] void Tool_End(int code);
 
-// The fatal exit of tracksignal/program.h: txttmp at the cursor, then Tool_End(1).
-// (declared there: txttmp, EXIT)
+// The fatal exit of tracksignal/program.h: txttmp at the cursor, then as Tool_End(1).
+// (declared there: txttmp, EXIT; defined with the other names of tracksignal/program.h in
+// program_names.cpp, library spxprogram)
 
 // ======================================================================================
 // Booster port, DCC byte stream and acknowledge (toolport.cpp)
