@@ -14,6 +14,7 @@
 #include "pc/pc.h"
 #include "tools/common/shared/spxshared.h"
 #include "tools/testers/motprog.h"
+#include "tools/testers/tams.h"
 #include "tools/testers/txst.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/program.h"
@@ -39,6 +40,13 @@ inline void fresh(const std::string& overrides = "", bool open = true) {
   Fmask = 0;
   MotProt = 0;
   Familie = 0;
+  std::memset(Waarden, 0, sizeof Waarden);
+  Db_Adres = 78;
+  Nieuw_Adres = 0;
+  Xch_Gelezen = 0;
+  Inst_Gelezen = 0;
+  Conflict = 0;
+  Basisnaam[0] = '\0';
   BoosterPort = 0;
   Txst_Start(Send_MOT);
   delayC = kDelayC;
