@@ -3,6 +3,7 @@
 //
 // The window, the colours and a pending wrap belong to the program (as the DOS compilers kept
 // them in the program's data); cells and cursor belong to the machine.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,7 @@ struct ConioState {
 ConioState g_conio;
 bool g_terminal_wanted = false;
 bool g_terminal_asked = false;  // SPX_SCREEN=terminal given, not only the default
+bool g_screen_chosen = false;   // SPX_SCREEN given (a program of ours may have set it)
 bool g_terminal_tried = false;
 std::string g_dump_path;
 unsigned g_entries = 0;
@@ -68,14 +70,36 @@ void draw(bool full) {
   g_last_frame = std::chrono::steady_clock::now();
 }
 
+// Headless without being asked (`make run | tee log`): the screen and the keyboard are gone
+// with no word, so say why and how to choose. The choice is passed on to the programs this
+// one starts, which would only say it again.
+void say_headless() {
+  const char* term = std::getenv("TERM");
+  std::string why = !isatty(STDOUT_FILENO)  ? "standard output is not a terminal"
+                    : !isatty(STDIN_FILENO) ? "standard input is not a terminal"
+                    : !term || !*term       ? "TERM is not set"
+                                            : std::string("the terminal TERM=") + term + " cannot be drawn on";
+  std::fprintf(stderr,
+               "spoorvex pc: the screen is headless (not drawn, no keyboard): %s. Start the program "
+               "with the terminal on standard input and output to see it, or set "
+               "SPX_SCREEN=headless to run without it and without this note.\n",
+               why.c_str());
+  std::fflush(stderr);
+  setenv("SPX_SCREEN", "headless", 1);
+}
+
 // The terminal is taken at the first console call, so a program that never draws (the
 // inspection tool) leaves it alone.
 void use_console() {
   init();
-  if (g_terminal_wanted && !g_terminal_tried) {
-    g_terminal_tried = true;
-    if (terminal_open()) draw(true);
-    else if (g_terminal_asked) fatal("SPX_SCREEN=terminal: standard output is no terminal that can be drawn on");
+  if (g_terminal_tried) return;
+  g_terminal_tried = true;
+  if (g_terminal_wanted && terminal_open()) {
+    draw(true);
+  } else if (g_terminal_asked) {
+    fatal("SPX_SCREEN=terminal: standard output is no terminal that can be drawn on");
+  } else if (!g_screen_chosen && machine_is_file()) {
+    say_headless();
   }
 }
 
@@ -175,6 +199,19 @@ int vformat_put(const char* format, va_list ap, bool dos_device) {
   return len;
 }
 
+// A dump that cannot be written is a bad setting, said at the start: not found out at the
+// end, when the run it was to show is over.
+void check_dump_place(const std::string& path) {
+  if (path.empty()) return;
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    fatal("SPX_SCREEN_DUMP=" + path + ": the directory " + dir + " does not exist");
+  if (access(dir.c_str(), W_OK) != 0)
+    fatal("SPX_SCREEN_DUMP=" + path + ": the directory " + dir + " cannot be written");
+}
+
 }  // namespace
 
 // ---- the console device ----
@@ -183,16 +220,18 @@ void console_reset() {
   g_conio = ConioState{};
   std::string mode = setting("SPX_SCREEN");
   g_terminal_asked = mode == "terminal";
+  g_screen_chosen = !mode.empty();
   g_terminal_wanted = g_terminal_asked || (mode.empty() && machine_is_file() && isatty(STDOUT_FILENO));
   g_terminal_tried = false;
   g_dump_path = setting("SPX_SCREEN_DUMP");
+  check_dump_place(g_dump_path);
   add_entry_hook(console_entry);
 }
 
 void console_shutdown() {
   if (!g_dump_path.empty() && !write_screen_dump(g_dump_path))
-    std::fprintf(stderr, "spoorvex pc: cannot write the screen dump %s: %s\n", g_dump_path.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "spoorvex pc: SPX_SCREEN_DUMP=%s: cannot be written: %s\n",
+                 g_dump_path.c_str(), std::strerror(errno));
   if (terminal_is_open()) {
     draw(false);
     terminal_close(true);

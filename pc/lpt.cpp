@@ -160,6 +160,13 @@ bool s88_set_contact(int module, int contact, bool on) {
   return true;
 }
 
+bool s88_has_contact(int module, int contact) {
+  int c = 0, m = 0;
+  return locate(module, contact, &c, &m);
+}
+
+int s88_module_count() { return chain_modules(0) + chain_modules(1); }
+
 bool s88_contact(int module, int contact) {
   int c = 0, m = 0;
   if (!locate(module, contact, &c, &m)) return false;

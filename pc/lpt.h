@@ -51,5 +51,8 @@ void lpt_reset();
 // module or contact that the layout does not have. A contact that closes is latched at once.
 bool s88_set_contact(int module, int contact, bool on);
 bool s88_contact(int module, int contact);
+// Whether the layout has that contact; the modules of both chains.
+bool s88_has_contact(int module, int contact);
+int s88_module_count();
 
 }  // namespace pc

@@ -68,6 +68,8 @@ std::string check_s88(const std::string& args) {
   if (!parse_s88_contact(c, &module, &contact))
     return "'" + c + "' is no S88 contact (module.contact, as 1.07)";
   if (!on_off(state, &on)) return "'" + state + "': on or off is expected";
+  if (!s88_has_contact(module, contact))
+    return "no such contact: the layout has " + std::to_string(s88_module_count()) + " S88 modules";
   return std::string();
 }
 

@@ -277,12 +277,6 @@ void set_s88(const std::vector<std::string>& w) {
   const pc::ScriptVerb* v = pc::script_verb("s88");
   std::string why = v ? v->check(args) : std::string("this virtual PC has no S88 input");
   if (!why.empty()) usage_error("s88 " + args + ": " + why);
-  int module = 0, contact = 0;
-  pc::parse_s88_contact(w[1], &module, &contact);
-  const pc::Machine* m = pc::machine();
-  int modules = chain_modules(m, 0) + chain_modules(m, 1);
-  if (module > modules)
-    usage_error("s88 " + w[1] + ": the layout has " + std::to_string(modules) + " S88 modules");
   v->apply(args);
   std::printf("S88 %s %s\n", w[1].c_str(), w[2].c_str());
 }

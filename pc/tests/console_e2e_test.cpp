@@ -34,7 +34,7 @@ struct Ran {
 // capture is set (otherwise it goes to /dev/null: a daemon the command leaves behind, such as
 // the tmux server, must not hold the pipe open).
 Ran run(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
-        bool capture = true) {
+        bool capture = true, bool and_stderr = false) {
   std::vector<std::string> env_s;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
@@ -55,6 +55,7 @@ Ran run(const std::vector<std::string>& argv, const std::vector<std::string>& ex
   posix_spawn_file_actions_init(&fa);
   if (capture) posix_spawn_file_actions_adddup2(&fa, pipefd[1], STDOUT_FILENO);
   else posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (and_stderr) posix_spawn_file_actions_adddup2(&fa, pipefd[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&fa, pipefd[0]);
   posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", 0, 0);
   pid_t pid;
@@ -145,6 +146,24 @@ TEST(ConsoleProgram, EndsWhenTheScriptRunsOutWhileItWaits) {
   std::vector<std::string> dump = lines_of(read_file(dir + "/dump.txt"));
   ASSERT_EQ(dump.size(), 77u);
   EXPECT_EQ(dump[3].substr(0, 4), "120 ");
+}
+
+TEST(ConsoleProgram, HeadlessByDefaultSaysSoAndHowToChoose) {
+  std::string dir = fresh_dir("console-default");
+  std::ofstream(dir + "/keys.script") << "100 key q\n";
+  std::vector<std::string> env = {"SPX_PACE=free", "SPX_MACHINE=" + dir + "/machine",
+                                  "SPX_SCRIPT=" + dir + "/keys.script"};
+  // standard output into a pipe, as `make run | tee log` has it
+  Ran r = run({SPX_CONSOLE_CHECK}, env, true, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("the screen is headless"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("standard output is not a terminal"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("SPX_SCREEN=headless"), std::string::npos) << r.out;
+  env[1] = "SPX_MACHINE=" + dir + "/machine2";  // the script from its start again
+  env.push_back("SPX_SCREEN=headless");       // chosen: no word
+  r = run({SPX_CONSOLE_CHECK}, env, true, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
 }
 
 TEST(ConsoleProgram, TerminalRendererUnderTmux) {

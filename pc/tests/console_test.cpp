@@ -218,6 +218,16 @@ TEST(Conio, DumpIsTextThenBackgroundAndForegroundMaps) {
   EXPECT_EQ(lines[76], std::string(80, '7'));
 }
 
+TEST(ConsoleDeathTest, ADumpThatCannotBeWrittenStopsTheStartNamingTheSetting) {
+  EXPECT_EXIT(pc::reset_for_test("SPX_SCREEN_DUMP=missing/dump.txt"), ::testing::ExitedWithCode(2),
+              "SPX_SCREEN_DUMP=missing/dump.txt: the directory missing does not exist");
+  std::ofstream("plain") << "a file, not a directory";
+  EXPECT_EXIT(pc::reset_for_test("SPX_SCREEN_DUMP=plain/dump.txt"), ::testing::ExitedWithCode(2),
+              "SPX_SCREEN_DUMP=plain/dump.txt: the directory plain does not exist");
+  pc::reset_for_test("SPX_SCREEN_DUMP=dump.txt");  // the working directory: fine
+  pc::reset_for_test();
+}
+
 TEST(Cp437, GlyphsAndTheirWayBack) {
   EXPECT_EQ(pc::cp437_to_utf8(std::string("\x10\xDF\xFA\xB3\x82 A", 7)), "►▀·│é A");
   EXPECT_EQ(pc::cp437_to_unicode(1), U'\u263A');

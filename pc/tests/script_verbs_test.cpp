@@ -76,14 +76,15 @@ TEST(ScriptVerbs, BadLinesStopTheStartAndNameThemselves) {
   }
 }
 
-TEST(ScriptVerbs, AContactTheLayoutLacksIsFatalWhenItsTimeComes) {
-  std::string path = script_file("10 s88 3.01 on\n");
+TEST(ScriptVerbs, AContactTheLayoutLacksStopsTheStartWithItsLine) {
+  std::string path = script_file("0 short off\n10 s88 3.01 on\n");
   EXPECT_EXIT(
       {
         pc::reset_for_test("SPX_SCRIPT=" + path + ";SPX_S88_MODULES=2");
-        run_until_ms(10);
+        pc::entry();
       },
-      ::testing::ExitedWithCode(2), "no such contact");
+      ::testing::ExitedWithCode(2),
+      "SPX_SCRIPT .*, line 2: no such contact: the layout has 2 S88 modules");
   std::remove(path.c_str());
 }
 
