@@ -126,6 +126,84 @@ uint8_t scan_of_ascii(uint8_t ascii) {
   return 0;
 }
 
+namespace {
+
+// Scan codes by the final letter of SS3 and CSI sequences without parameters (or with 1).
+uint8_t scan_of_final(int c) {
+  switch (c) {
+    case 'A': return 72;             // Up
+    case 'B': return 80;             // Down
+    case 'C': return 77;             // Right
+    case 'D': return 75;             // Left
+    case 'H': return 71;             // Home
+    case 'F': return 79;             // End
+    case 'E': case 'G': case 'u': return 76;  // keypad 5 (xterm, the Linux console, tmux)
+    case 'P': return 59;             // F1..F4
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    default: return 0;
+  }
+}
+
+// Scan codes of the CSI n ~ forms (VT220, rxvt, the Linux console).
+uint8_t scan_of_tilde(int n) {
+  switch (n) {
+    case 1: case 7: return 71;     // Home
+    case 2: return 82;             // Ins
+    case 3: return 83;             // Del
+    case 4: case 8: return 79;     // End
+    case 5: return 73;             // PgUp
+    case 6: return 81;             // PgDn
+    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(59 + n - 11);  // F1..F5
+    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(64 + n - 17);  // F6..F10
+    case 23: return 133;           // F11
+    case 24: return 134;           // F12
+    default: return 0;
+  }
+}
+
+Escape known(uint8_t scan, BiosKey* key) {
+  if (scan == 0) return Escape::unknown;
+  *key = BiosKey{0, scan};
+  return Escape::known;
+}
+
+}  // namespace
+
+// A key pressed with a modifier (parameters such as 1;5) has no BIOS code here and is
+// dropped, except Shift with F1..F4, which the PC keyboard has (Shift-F1..F4).
+Escape decode_escape(const int* rest, int n, BiosKey* key) {
+  if (n == 0) return Escape::incomplete;
+  int intro = rest[0];
+  if (intro == 27) return Escape::lone;
+  if (intro != 'O' && intro != '[') return Escape::unknown;  // Alt with a key
+  if (intro == '[' && n >= 2 && rest[1] == '[') {  // the Linux console's F1..F5: Esc [ [ A..E
+    if (n < 3) return Escape::incomplete;
+    return rest[2] >= 'A' && rest[2] <= 'E' ? known(static_cast<uint8_t>(59 + rest[2] - 'A'), key)
+                                            : Escape::unknown;
+  }
+  // parameters 0x30-0x3F, intermediates 0x20-0x2F, then the final character 0x40-0x7E
+  std::string params;
+  int i = 1;
+  for (; i < n && rest[i] >= 0x30 && rest[i] <= 0x3F; ++i) params.push_back(static_cast<char>(rest[i]));
+  for (; i < n && rest[i] >= 0x20 && rest[i] <= 0x2F; ++i) params.push_back(' ');
+  if (i == n) return Escape::incomplete;
+  int final = rest[i];
+  if (final < 0x40 || final > 0x7E || i + 1 != n) return Escape::unknown;
+  if (final == '~') {
+    if (intro != '[' || params.empty() || params.size() > 2 ||
+        params.find_first_not_of("0123456789") != std::string::npos)
+      return Escape::unknown;
+    return known(scan_of_tilde(std::atoi(params.c_str())), key);
+  }
+  if ((final == 'u' && intro != 'O') || (final == 'G' && intro != '[')) return Escape::unknown;
+  uint8_t scan = scan_of_final(final);
+  if (params.empty() || params == "1") return known(scan, key);
+  if (params == "1;2" && final >= 'P' && final <= 'S') return known(static_cast<uint8_t>(84 + final - 'P'), key);
+  return Escape::unknown;
+}
+
 void key_push(BiosKey key) { g_keys.push_back(key); }
 
 int keys_waiting() { return static_cast<int>(g_keys.size()) + (g_pending_scan >= 0 ? 1 : 0); }

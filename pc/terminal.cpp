@@ -3,7 +3,8 @@
 // Video cells become wide characters (code page 437 as Unicode) with a colour pair for the
 // attribute: 16 foregrounds, 8 backgrounds, and background 15 (bit 7 over a light grey
 // background) as bright white; bit 7 over any other background is blink. On a terminal with
-// fewer than 16 colours the bright foregrounds are bold and background 15 stays light grey.
+// fewer than 16 colours the bright foregrounds are bold, dark grey is dim light grey (or bold
+// black where the terminal cannot dim), and background 15 stays light grey.
 // Terminal escape sequences become BIOS keys (ASCII, scan code).
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "pc/console.h"
@@ -38,11 +40,22 @@ SCREEN* g_screen = nullptr;
 bool g_open = false;
 bool g_colours16 = false;
 bool g_colours = false;
+bool g_dim = false;
 uint16_t g_shown[kRows * kCols];
 // Pair numbers: 16 colours: background slot (0-7, 8 = bright white) * 16 + foreground + 1;
-// 8 colours: background * 8 + foreground (pair 0 is the terminal's white on black).
+// 8 colours: background * 8 + foreground, but pair 0 is the terminal's own white on black,
+// which light grey on black takes, so black on black has that pair's place (7).
+short pair8(int bg, int fg) {
+  if (bg == 0 && fg == 7) return 0;
+  if (bg == 0 && fg == 0) return 7;
+  return static_cast<short>(bg * 8 + fg);
+}
+
 void init_pairs() {
   g_colours = has_colors();
+  // ncv: the attributes the terminal cannot show together with colours (16: dim)
+  int ncv = tigetnum("ncv");
+  g_dim = (termattrs() & A_DIM) != 0 && (!g_colours || ncv < 0 || (ncv & 16) == 0);
   if (!g_colours) return;
   start_color();
   g_colours16 = COLORS >= 16 && COLOR_PAIRS >= 9 * 16 + 1;
@@ -57,8 +70,8 @@ void init_pairs() {
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int b = 0; b < 8; ++b)
       for (int f = 0; f < 8; ++f) {
-        int pair = b * 8 + f;
-        if (pair > 0 && pair < COLOR_PAIRS) init_pair(static_cast<short>(pair), kCursesColour[f], kCursesColour[b]);
+        short pair = pair8(b, f);
+        if (pair > 0 && pair < COLOR_PAIRS) init_pair(pair, kCursesColour[f], kCursesColour[b]);
       }
   }
 }
@@ -76,9 +89,19 @@ void set_cell(int x, int y, uint16_t v) {
   if (g_colours16) {
     pair = static_cast<short>((bright_bg ? 8 : bg) * 16 + fg + 1);
   } else if (g_colours) {
-    pair = static_cast<short>(bg * 8 + (fg & 7));
+    // Bright colours are bold. Dark grey is dim light grey where the terminal can dim (bold
+    // black is invisible on some), else bold black, which such terminals show brighter.
+    int f = fg & 7;
+    if (fg == 8 && bg != 7 && g_dim) {
+      f = 7;
+      attrs |= A_DIM;
+    } else if (fg >= 8) {
+      attrs |= A_BOLD;
+    }
+    pair = pair8(bg, f);
     if (pair >= COLOR_PAIRS) pair = 0;
-    if (fg >= 8) attrs |= A_BOLD;
+  } else if (fg == 8 && g_dim) {
+    attrs |= A_DIM;
   } else if (fg >= 8) {
     attrs |= A_BOLD;
   }
@@ -119,6 +142,55 @@ bool map_function_key(int k, uint8_t* ascii, uint8_t* scan) {
   }
 }
 
+// What was read after an Esc and is not part of its sequence, for the next key.
+struct Input {
+  int r;
+  wint_t wch;
+};
+std::deque<Input> g_pushed_back;
+
+int next_input(wint_t* wch) {
+  if (!g_pushed_back.empty()) {
+    Input in = g_pushed_back.front();
+    g_pushed_back.pop_front();
+    *wch = in.wch;
+    return in.r;
+  }
+  return wget_wch(stdscr, wch);
+}
+
+// An Esc that curses did not make a key of: the rest of a sequence that its terminfo entry
+// lacks arrived with it. True with the key (the Esc key itself when nothing follows); false
+// for a sequence of no key, which is dropped whole rather than taken as Esc and letters.
+bool escape_sequence(BiosKey* key) {
+  constexpr int kMax = 16;
+  int rest[kMax];
+  int n = 0;
+  for (;;) {
+    Escape e = decode_escape(rest, n, key);
+    if (e == Escape::known) return true;
+    if (e == Escape::unknown) return false;
+    if (e == Escape::lone) {
+      for (int i = n - 1; i >= 0; --i) g_pushed_back.push_front(Input{OK, static_cast<wint_t>(rest[i])});
+      *key = BiosKey{27, 1};
+      return true;
+    }
+    wint_t wch = 0;
+    int r = n < kMax ? next_input(&wch) : ERR;
+    if (r == ERR) {
+      *key = BiosKey{27, 1};
+      return n == 0;  // a lone Esc, or a sequence cut short
+    }
+    if (r == KEY_CODE_YES) {  // a key of its own follows the Esc
+      g_pushed_back.push_front(Input{r, wch});
+      if (n > 0) return false;
+      *key = BiosKey{27, 1};
+      return true;
+    }
+    rest[n++] = static_cast<int>(wch);
+  }
+}
+
 void print_last_screen() {
   int last = -1;
   for (int y = 0; y < kRows; ++y)
@@ -154,6 +226,7 @@ bool terminal_open() {
   set_escdelay(kEscapeDelayMs);
   init_pairs();
   std::memset(g_shown, 0, sizeof g_shown);
+  g_pushed_back.clear();
   g_open = true;
   return true;
 }
@@ -199,8 +272,17 @@ bool terminal_key(uint8_t* ascii, uint8_t* scan) {
   if (!g_open) return false;
   for (;;) {
     wint_t wch = 0;
-    int r = wget_wch(stdscr, &wch);
+    int r = next_input(&wch);
     if (r == ERR) return false;
+    if (r == OK && wch == 27) {
+      BiosKey key{27, 1};
+      if (escape_sequence(&key)) {
+        *ascii = key.ascii;
+        *scan = key.scan;
+        return true;
+      }
+      continue;  // a sequence of no key, dropped whole
+    }
     if (r == KEY_CODE_YES) {
       if (wch == KEY_RESIZE) {
         std::memset(g_shown, 0xFF, sizeof g_shown);  // all drawn again at the next frame

@@ -166,34 +166,173 @@ TEST(ConsoleProgram, HeadlessByDefaultSaysSoAndHowToChoose) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST(ConsoleProgram, TerminalRendererUnderTmux) {
-  if (run({"tmux", "-V"}, {}, false).status != 0)
-    GTEST_SKIP() << "tmux is not installed: the terminal renderer is not checked end to end";
-  std::string dir = fresh_dir("console-tmux");
-  std::string socket = "spx-console-" + std::to_string(getpid());
-  std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-  // the program ends by itself after a while, should this test be stopped before it does
-  std::string command = std::string("env SPX_PACE=realtime SPX_MACHINE=") + dir + "/machine " +
-                        SPX_CONSOLE_CHECK + " --for 120";
-  int started = run({"tmux", "-u", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80",
-                     "-y", "25", "-s", "e2e", command},
-                    env, false)
-                    .status;
-  if (started != 0) run({"tmux", "-L", socket, "kill-server"}, env, false);  // whatever it left
-  ASSERT_EQ(started, 0);
-  std::vector<std::string> pane;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    Ran cap = run({"tmux", "-u", "-L", socket, "capture-pane", "-p", "-t", "e2e"}, env);
-    pane = lines_of(cap.out);
-    if (pane.size() >= 2 && pane[1].find("│") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// A tmux server of the test's own with one session of cols x rows that runs the console
+// check in real time under the given TERM; the server goes with the object.
+class Tmux {
+ public:
+  Tmux(const char* name, const std::string& term, const std::string& args, int cols = 80,
+       int rows = 25)
+      : socket_("spx-console-" + std::string(name) + "-" + std::to_string(getpid())) {
+    std::string dir = fresh_dir(name);
+    // the program ends by itself after a while, should the test be stopped before it does
+    std::string command = "env TERM=" + term + " SPX_PACE=realtime SPX_MACHINE=" + dir +
+                          "/machine " + SPX_CONSOLE_CHECK + " " + args;
+    started_ = tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(cols), "-y",
+                     std::to_string(rows), "-s", "e2e", command}) == 0;
   }
-  run({"tmux", "-L", socket, "kill-server"}, env, false);
+  ~Tmux() { tmux({"kill-server"}); }
+  bool started() const { return started_; }
+
+  // The pane's rows, with the attributes as escape sequences when asked.
+  std::vector<std::string> pane(bool attributes = false) const {
+    std::vector<std::string> args = {"tmux", "-u", "-L", socket_, "capture-pane", "-p", "-t", "e2e"};
+    if (attributes) args.push_back("-e");
+    return lines_of(run(args, kEnv).out);
+  }
+  // The pane once cond holds of it, or as it was after a generous wait.
+  template <class Cond>
+  std::vector<std::string> pane_when(Cond cond, bool attributes = false) const {
+    std::vector<std::string> p;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      p = pane(attributes);
+      if (cond(p)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return p;
+  }
+  // Bytes typed into the pane, as a terminal would send them ("1b 4f 75").
+  void type(const std::string& hex) const {
+    std::vector<std::string> args = {"send-keys", "-t", "e2e", "-H"};
+    std::istringstream in(hex);
+    for (std::string b; in >> b;) args.push_back(b);
+    tmux(args);
+  }
+  void resize(int cols, int rows) const {
+    tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+  }
+
+ private:
+  int tmux(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {"tmux", "-u", "-L", socket_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, kEnv, false).status;
+  }
+  static inline const std::vector<std::string> kEnv = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  std::string socket_;
+  bool started_ = false;
+};
+
+// The colours and weights of each cell of a row of a pane captured with its attributes (SGR
+// escape sequences, as tmux writes them: a row goes on from the state the row before left),
+// with the terminal's default colours as light grey on black.
+struct Look {
+  int fg = 7, bg = 0;
+  bool bold = false, dim = false;
+  bool operator==(const Look&) const = default;
+};
+std::vector<Look> looks(const std::vector<std::string>& pane, size_t r) {
+  std::vector<Look> cells;
+  Look now;
+  for (size_t k = 0; k <= r && k < pane.size(); ++k) {
+    const std::string& row = pane[k];
+    for (size_t i = 0; i < row.size();) {
+      if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+        size_t end = row.find('m', i);
+        if (end == std::string::npos) break;
+        std::istringstream params(row.substr(i + 2, end - i - 2));
+        std::vector<int> codes;
+        for (std::string p; std::getline(params, p, ';');)
+          codes.push_back(p.empty() ? 0 : std::stoi(p));
+        if (codes.empty()) codes.push_back(0);
+        for (int c : codes) {
+          if (c == 0)
+            now = Look{};
+          else if (c == 1)
+            now.bold = true;
+          else if (c == 2)
+            now.dim = true;
+          else if (c == 22)
+            now.bold = now.dim = false;
+          else if (c >= 30 && c <= 37)
+            now.fg = c - 30;
+          else if (c == 39)
+            now.fg = 7;
+          else if (c >= 40 && c <= 47)
+            now.bg = c - 40;
+          else if (c == 49)
+            now.bg = 0;
+        }
+        i = end + 1;
+        continue;
+      }
+      unsigned char b = static_cast<unsigned char>(row[i]);
+      if (k == r && (b & 0xC0) != 0x80) cells.push_back(now);  // the first byte of a character
+      ++i;
+    }
+  }
+  return cells;
+}
+
+bool have_tmux() { return run({"tmux", "-V"}, {}, false).status == 0; }
+
+bool shows_glyphs(const std::vector<std::string>& p) {
+  return p.size() >= 2 && p[1].find("│") != std::string::npos;
+}
+
+TEST(ConsoleProgram, TerminalRendererUnderTmux) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: the terminal renderer is not checked end to end";
+  Tmux tmux("console-tmux", "tmux-256color", "--for 120");
+  ASSERT_TRUE(tmux.started());
+  std::vector<std::string> pane = tmux.pane_when(shows_glyphs);
   ASSERT_GE(pane.size(), 25u);
   EXPECT_EQ(pane[0].substr(0, 16), "Spoorvex console");
   EXPECT_EQ(pane[1].substr(0, std::strlen(kGlyphRow)), kGlyphRow);
   EXPECT_NE(pane[24].find("knippert"), std::string::npos);
+}
+
+// On a terminal of 8 colours dark grey has a look of its own, so an F0 cell that is off does
+// not look like one that is on (white).
+TEST(ConsoleProgram, DarkGreyOnEightColoursUnderTmux) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: the terminal colours are not checked end to end";
+  for (const char* term : {"xterm", "linux"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux("console-grey", term, "--for 120");
+    ASSERT_TRUE(tmux.started());
+    std::vector<std::string> pane = tmux.pane_when(shows_glyphs, true);
+    ASSERT_GE(pane.size(), 3u);
+    std::vector<Look> cells = looks(pane, 2);
+    ASSERT_GE(cells.size(), 3u);
+    Look grey = cells[0], white = cells[1], light = cells[2];
+    EXPECT_FALSE(grey == white);
+    EXPECT_FALSE(grey == light);
+    EXPECT_FALSE(white == light);
+  }
+}
+
+// Under tmux (no keypad 5 in its terminfo entry) keypad 5 arrives as Esc O u; a sequence of
+// no key is dropped with all its characters, never taken as Esc and letters.
+TEST(ConsoleProgram, KeypadAndCursorSequencesThatTerminfoLacksUnderTmux) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: the terminal keys are not checked end to end";
+  Tmux tmux("console-keys", "tmux-256color", "--keys 120");
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(shows_glyphs(tmux.pane_when(shows_glyphs)));
+  const char* const expected = "0 76 0 72 0 71 0 79 0 59 120 27 121";
+  tmux.type("1b 4f 75");        // keypad 5, SS3 form
+  tmux.type("1b 5b 41");        // Up, CSI form
+  tmux.type("1b 5b 37 7e");     // Home, rxvt form
+  tmux.type("1b 4f 46");        // End, SS3 form
+  tmux.type("1b 5b 31 31 7e");  // F1, VT220 form
+  tmux.type("1b 5b 39 39 7a");  // no key: nothing
+  tmux.type("78");              // x
+  tmux.type("1b");              // the Esc key itself
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // apart from the next key
+  tmux.type("79");              // y
+  std::vector<std::string> pane = tmux.pane_when([&](const std::vector<std::string>& p) {
+    return p.size() >= 4 && p[3].find("121") != std::string::npos;
+  });
+  ASSERT_GE(pane.size(), 4u);
+  EXPECT_EQ(pane[3].substr(0, std::strlen(expected)), expected);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "pc/conio.h"
 #include "pc/dos.h"
@@ -42,6 +44,40 @@ TEST(Keyboard, KeyNamesAreBiosKeys) {
     if (!r.ok) continue;
     EXPECT_EQ(k.ascii, r.ascii) << r.name;
     EXPECT_EQ(k.scan, r.scan) << r.name;
+  }
+}
+
+// What follows an Esc from a terminal whose terminfo lacks the sequence.
+TEST(Keyboard, EscapeSequencesBecomeTheirKeysAndUnknownOnesAreDroppedWhole) {
+  using E = pc::Escape;
+  struct {
+    const char* rest;  // after the Esc
+    E result;
+    uint8_t scan;
+  } rows[] = {
+      {"Ou", E::known, 76},   {"OE", E::known, 76},   {"[E", E::known, 76},  {"[G", E::known, 76},
+      {"OA", E::known, 72},   {"[B", E::known, 80},   {"[1C", E::known, 77}, {"OD", E::known, 75},
+      {"OH", E::known, 71},   {"[F", E::known, 79},   {"[1~", E::known, 71}, {"[4~", E::known, 79},
+      {"[7~", E::known, 71},  {"[8~", E::known, 79},  {"OP", E::known, 59},  {"OS", E::known, 62},
+      {"[11~", E::known, 59}, {"[14~", E::known, 62}, {"[[A", E::known, 59}, {"[[E", E::known, 63},
+      {"[2~", E::known, 82},  {"[3~", E::known, 83},  {"[5~", E::known, 73}, {"[6~", E::known, 81},
+      {"[17~", E::known, 64}, {"[21~", E::known, 68}, {"[23~", E::known, 133}, {"[24~", E::known, 134},
+      {"[1;2P", E::known, 84}, {"[1;2S", E::known, 87},
+      // no key of the PC: dropped with all its characters
+      {"[99z", E::unknown, 0}, {"[1;5A", E::unknown, 0}, {"[u", E::unknown, 0}, {"OG", E::unknown, 0},
+      {"[9~", E::unknown, 0},  {"[123~", E::unknown, 0}, {"x", E::unknown, 0},  {"[[Z", E::unknown, 0},
+      // more to come, or the Esc key itself before another Esc
+      {"", E::incomplete, 0}, {"O", E::incomplete, 0}, {"[", E::incomplete, 0}, {"[1;", E::incomplete, 0},
+      {"[[", E::incomplete, 0}, {"\x1b", E::lone, 0},
+  };
+  for (auto& r : rows) {
+    std::vector<int> rest(r.rest, r.rest + std::strlen(r.rest));
+    pc::BiosKey k{0, 0};
+    EXPECT_EQ(pc::decode_escape(rest.data(), static_cast<int>(rest.size()), &k), r.result) << r.rest;
+    if (r.result == E::known) {
+      EXPECT_EQ(k.ascii, 0) << r.rest;
+      EXPECT_EQ(k.scan, r.scan) << r.rest;
+    }
   }
 }
 
