@@ -142,6 +142,29 @@ bool map_function_key(int k, uint8_t* ascii, uint8_t* scan) {
   }
 }
 
+// A terminal smaller than the screen would hide its last rows (the message line, the number
+// entry) without a word: it shows only what is wrong until it is large enough.
+bool g_too_small = false;
+int g_small_lines = 0, g_small_cols = 0;
+
+bool say_too_small() {
+  if (LINES >= kRows && COLS >= kCols) return false;
+  if (g_too_small && LINES == g_small_lines && COLS == g_small_cols) return true;
+  g_too_small = true;
+  g_small_lines = LINES;
+  g_small_cols = COLS;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "The terminal is %dx%d; Spoorvex needs 80x25: make it larger to see the screen.",
+                COLS, LINES);
+  erase();
+  attrset(A_NORMAL);
+  mvaddstr(0, 0, text);  // wrapped by curses where the terminal is narrower
+  curs_set(0);
+  refresh();
+  return true;
+}
+
 // What was read after an Esc and is not part of its sequence, for the next key.
 struct Input {
   int r;
@@ -244,9 +267,14 @@ bool terminal_is_open() { return g_open; }
 
 void terminal_draw(const uint16_t* video, int cursor_x, int cursor_y, int cursor_type, bool full) {
   if (!g_open) return;
+  if (say_too_small()) return;
+  if (g_too_small) {  // large enough again: everything anew
+    g_too_small = false;
+    full = true;
+    erase();
+  }
   bool changed = full;
-  int rows = LINES < kRows ? LINES : kRows;
-  int cols = COLS < kCols ? COLS : kCols;
+  const int rows = kRows, cols = kCols;
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < cols; ++x) {
       uint16_t v = video[y * kCols + x];

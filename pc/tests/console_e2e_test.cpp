@@ -291,6 +291,23 @@ TEST(ConsoleProgram, TerminalRendererUnderTmux) {
   EXPECT_NE(pane[24].find("knippert"), std::string::npos);
 }
 
+// A terminal smaller than 80x25 says so instead of hiding the message line; once it is large
+// enough the screen is drawn whole.
+TEST(ConsoleProgram, ATooSmallTerminalSaysSoUntilItIsLargeEnough) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: the terminal size is not checked end to end";
+  Tmux tmux("console-small", "tmux-256color", "--keys 120", 70, 20);
+  ASSERT_TRUE(tmux.started());
+  auto says_size = [](const std::vector<std::string>& p) {
+    return !p.empty() && p[0].find("The terminal is 70x20; Spoorvex needs 80x25") != std::string::npos;
+  };
+  EXPECT_TRUE(says_size(tmux.pane_when(says_size)));
+  tmux.resize(80, 25);
+  std::vector<std::string> pane = tmux.pane_when(shows_glyphs);
+  ASSERT_GE(pane.size(), 25u);
+  EXPECT_EQ(pane[0].substr(0, 16), "Spoorvex console");
+  EXPECT_NE(pane[24].find("knippert"), std::string::npos);
+}
+
 // On a terminal of 8 colours dark grey has a look of its own, so an F0 cell that is off does
 // not look like one that is on (white).
 TEST(ConsoleProgram, DarkGreyOnEightColoursUnderTmux) {
