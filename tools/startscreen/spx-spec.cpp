@@ -100,6 +100,12 @@ void Prog(const char* exe, const char* label, int index) {
   }
 }
 
+// The parameter row ends inside the frame (column 78): what does not fit there is cut.
+void put_clipped(const char* s) {
+  int room = 78 - wherex() + 1;
+  if (room > 0) cprintf("%.*s", room, s);
+}
+
 void Msec() {
   colour(CYAN);
   cputs(" msec.");
@@ -226,13 +232,13 @@ void settings() {
   cputs("Parameters : ");
   colour(YELLOW);
   at(18, 15);
-  if (std::strlen(Linep1) > 2) cputs(Linep1);
+  if (std::strlen(Linep1) > 2) put_clipped(Linep1);
   if (DEBUG) {
     colour(YELLOW + BLINK);
-    cputs("DEBUG ");
+    put_clipped("DEBUG ");
     colour(YELLOW);
   }
-  if (Database[0]) cputs(Database);
+  if (Database[0]) put_clipped(Database);
 
   colour(CYAN);
   at(5, 16);

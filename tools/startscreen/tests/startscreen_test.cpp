@@ -86,7 +86,8 @@ TEST_F(StartScreen, ShowsTheConfigurationOfTheFile) {
   // the long first line did not disturb lines 2 and 3
   EXPECT_TEXT(d, 5, 14, "calibratie op 10 kH");
   EXPECT_TEXT(d, 5, 15, "Parameters : ");
-  EXPECT_TEXT(d, 18, 15, " BA=19200 1STP F12 DCC NE SVX SR PA SFD- DEBUG DBF=layout.dbf ");
+  EXPECT_TEXT(d, 18, 15, " BA=19200 1STP F12 DCC NE SVX SR PA SFD- DEBUG DBF=layout.dbf");
+  EXPECT_EQ(d.ch(79, 15), 186);  // the frame, not the database name's last blank
   EXPECT_TRUE(d.blink_at(60, 15));  // DEBUG blinks
   EXPECT_TEXT(d, 5, 16, "MK=1.5 msec.  ");
   EXPECT_TEXT(d, 5, 17, "ML=2.0 mse");
@@ -106,6 +107,21 @@ TEST_F(StartScreen, ShowsTheConfigurationOfTheFile) {
   EXPECT_TEXT(d, 39, 18, "Wisselstr Nee      ");
   EXPECT_TEXT(d, 58, 16, "#S88handreg  1 (16)");
   EXPECT_TEXT(d, 58, 17, "#S88wissels  3 (64)");
+}
+
+// The longest first line the main program writes, DEBUG and a long database name: the row is
+// cut at the frame, which stays whole.
+TEST_F(StartScreen, TheParameterRowEndsInsideTheFrame) {
+  const std::string switches = " BA=19200 1stp F12 DCC NE SVX SR PA SFD- WI ";  // 42 before its end
+  dir_.write("spx-spec.tmp", switches + "\n 31:0 0 1.0 2.0 200 0 150 1 2 9999 0 10\n 0 16 0 -1 64 \n" +
+                                 "dEBUG \nDBF=averylongname.dbf \nIB-P50x(b) : 9600b/8bt/2stb/np\n ");
+  Dump d = run({});
+  std::string row = " BA=19200 1STP F12 DCC NE SVX SR PA SFD- WI DEBUG DBF=averylongname.dbf";
+  EXPECT_TEXT(d, 18, 15, row.substr(0, 61));  // columns 18 to 78
+  EXPECT_EQ(d.ch(79, 15), 186);
+  EXPECT_EQ(d.ch(80, 15), ' ');
+  EXPECT_EQ(d.ch(2, 16), 186);
+  EXPECT_TEXT(d, 5, 16, "MK=1.0 msec.");
 }
 
 TEST_F(StartScreen, WithoutTheFileTheDefaultsShow) {
