@@ -280,8 +280,9 @@ void character_table() {
       gotoxy(8 * c + 1, r);
       textcolor(1);
       cprintf("%3d ", n);
-      textcolor(14);
-      putch(n);
+      // the glyph itself: putch would ring code 7 and move the cursor for 8, 10 and 13
+      const char cell[2] = {static_cast<char>(n), static_cast<char>(3 << 4 | 14)};
+      puttext(8 * c + 5, r, 8 * c + 5, r, cell);
     }
   }
   if (getch() == 0) getch();  // one key, an extended one whole

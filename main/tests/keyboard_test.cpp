@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "pc/console.h"
 #include "pc/keyboard.h"
 #include "pc/speaker.h"
+#include "main/tests/run_program.h"
 #include "pc/tests/support/work_dir.h"
 
 namespace {
@@ -214,6 +217,29 @@ TEST_F(Keys, TrackOffKeys) {
   EXPECT_EQ(Key, 13);
   // every key restarts the 30 s before the start screen returns
   EXPECT_GT(StopTijd, 0.0);
+}
+
+// k with the track off: codes 1..250 with their glyphs, the control codes among them drawn as
+// glyphs too (never rung, backspaced or taken as line ends), until a key.
+TEST_F(Keys, TheCharacterTableShowsEveryCodeAsItsGlyph) {
+  // well after the start-up of the fixture (an S88 calibration among it)
+  std::ofstream("chars.script") << "60000 dump chars.txt\n60100 key x\n";
+  track_test::Reset_Track("SPX_SCREEN=headless;SPX_SCRIPT=chars.script");
+  layout(1);
+  press("k");
+  spx_test::Dump d = spx_test::read_dump(work_->path() / "chars.txt");
+  ASSERT_TRUE(d.ok);
+  for (int n : {1, 7, 8, 9, 10, 13, 26, 27, 130, 223, 250}) {
+    int x = 8 * ((n - 1) / 25) + 1, y = (n - 1) % 25 + 1;
+    SCOPED_TRACE(n);
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d ", n);
+    EXPECT_EQ(d.at(x, y, 4), number);
+    EXPECT_EQ(d.ch(x + 4, y), n);
+    EXPECT_EQ(d.fg_at(x + 4, y), 14);
+    EXPECT_EQ(d.bg_at(x + 4, y), 3);
+  }
+  EXPECT_TRUE(pc::speaker_log().empty());  // code 7 did not ring
 }
 
 TEST_F(Keys, ProgrammingAMotorolaLocomotiveAsksForTheDecoderFamily) {
