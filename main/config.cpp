@@ -14,6 +14,7 @@
 #include "main/screen.h"
 #include "main/spx80g.h"
 #include "main/wissel.h"
+#include "pc/conio.h"
 #include "tracksignal/spxs881.h"
 
 float Marklin_Short = def_Marklin_Short;
@@ -113,7 +114,12 @@ const char kDRA_default[] = "123456789ABCDEFGHIJKLMNO";
 [[noreturn]] void bad_token(const std::string& tok) {
   std::snprintf(txttmp, sizeof txttmp, " >>%.200s<< onbekende / verkeerde parameter \n",
                 tok.c_str());
-  EXIT();
+  // printed where the cursor is, white on black, not on the message line (whose line feed
+  // would scroll the screen)
+  textcolor(WHITE);
+  textbackground(BLACK);
+  cputs(txttmp);
+  EXIT_Shown();
 }
 
 // The rest of a token from position at as an integer within lo..hi.

@@ -99,7 +99,15 @@ Kind classify(const char* l) {
 [[noreturn]] void too_many_locs() {
   std::snprintf(txttmp, sizeof txttmp, " Te veel (>%d) locomotieven in spoorvex.dbf ",
                 kLocRecords);
-  EXIT();
+  // its own place and colours on line 25, not the message line
+  window(1, 1, 80, 25);
+  textbackground(BLACK);
+  textcolor(LIGHTRED + BLINK);
+  gotoxy(1, 25);
+  clreol();
+  gotoxy(20, 25);
+  cputs(txttmp);
+  EXIT_Shown();
 }
 
 // A cursor over a line, read the way the C library's scanf reads words and numbers.

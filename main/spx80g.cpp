@@ -63,6 +63,7 @@ int16_t Onthloc = 0;
 int16_t SPXSPEC = 14;
 int16_t Spoorvex_End = 0;
 int16_t End_Kind = END_QUIT;
+int16_t Fatal_Shown = 0;  // the fatal message stands at its own place: no message line
 
 namespace {
 
@@ -261,7 +262,8 @@ void start_up(int argc, char** argv) {
     std::snprintf(msg, sizeof msg, "        Er zijn, als voorbeeld, 4 %swissels gedefinieerd ", p);
   if (msg[0]) at(5, 24, 14 + 128, 0, msg);
 
-  if (S88_aantal_1 > 0 && S88bus[0] == 0xFFFF)
+  // without a parallel port nothing was read: there is no interface either
+  if (S88_port == 0 || (S88_aantal_1 > 0 && S88bus[0] == 0xFFFF))
     at(39, SPXSPEC, 14, 1, "geen S88-LPT interface aangesloten");
   else
     at(39, SPXSPEC, 14, 1, "S88-LPT interface op LPT1   ");
@@ -421,9 +423,10 @@ void main_loop() {
   }
 }
 
-// The fatal end: the message with the error beep, the booster off, the host port restored.
+// The fatal end: the message with the error beep (unless it stands at a place of its own),
+// the booster off, the host port restored.
 void fatal_end() {
-  ERROR(txttmp);
+  if (!Fatal_Shown) ERROR(txttmp);
   pc::leave_message(txttmp);
   nosound();
   gotoxy(1, 1);
@@ -472,6 +475,11 @@ int shut_down(int code) {
 }
 
 }  // namespace
+
+[[noreturn]] void EXIT_Shown() {
+  Fatal_Shown = 1;
+  EXIT();
+}
 
 [[noreturn]] void EXIT() {
   End_Kind = END_FATAL;

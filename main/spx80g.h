@@ -41,6 +41,10 @@ constexpr int16_t END_FATAL = 1;
 constexpr int16_t END_DONE = 2;
 extern int16_t End_Kind;
 
+// EXIT for a message that its caller has already put at its own place and in its own
+// colours (the bad parameter, too many locomotives): no message line, no error beep.
+[[noreturn]] void EXIT_Shown();
+
 // The program: start-up, main loop, shutdown; ends the process (exit code 0 on a normal end,
 // 1 when the last save of the database failed).
 [[noreturn]] void Spoorvex_Main(int argc, char** argv);

@@ -233,6 +233,51 @@ TEST_F(Scenario, TheSamePortForBoosterAndHostIsFatalBeforeAnyPortIsTouched) {
   EXPECT_TRUE(trace_lines("COM1").empty());
 }
 
+// The row of the screen that holds text, or 0.
+int row_of(const Dump& d, const std::string& text) {
+  for (int y = 1; y <= 25; ++y)
+    if (d.text[y - 1].find(text) != std::string::npos) return y;
+  return 0;
+}
+
+TEST_F(Scenario, ABadParameterIsPrintedWhereTheCursorIsWhiteOnBlack) {
+  Outcome r = run(quit_at(11000), {"ZZ"});
+  EXPECT_EQ(r.rc, 1) << r.log;
+  Dump end = dump("end.txt");
+  const std::string msg = " >>ZZ<< onbekende / verkeerde parameter ";
+  // an empty directory lists no database name: the cursor is still home, and the line feed at
+  // the message's end scrolls nothing
+  EXPECT_EQ(row_of(end, msg), 1) << end.all();
+  EXPECT_EQ(end.at(1, 1, msg.size()), msg);
+  EXPECT_EQ(end.fg_at(3, 1), 15);
+  EXPECT_EQ(end.bg_at(3, 1), 0);
+  EXPECT_EQ(end.text[24], std::string(80, ' '));
+}
+
+TEST_F(Scenario, TooManyLocomotivesIsSaidAtItsOwnPlaceOnLine25) {
+  std::string db;
+  for (int i = 1; i <= 101; ++i) db += loc_line("N1", "L", i);
+  dir_->write("spoorvex.dbf", db);
+  Outcome r = run(quit_at(11000));
+  EXPECT_EQ(r.rc, 1) << r.log;
+  Dump end = dump("end.txt");
+  const std::string msg = " Te veel (>100) locomotieven in spoorvex.dbf ";
+  EXPECT_EQ(end.at(1, 25, 19), std::string(19, ' '));
+  EXPECT_EQ(end.at(20, 25, msg.size()), msg);
+  EXPECT_EQ(end.fg_at(22, 25), 12);
+  EXPECT_TRUE(end.blink_at(22, 25));
+  EXPECT_EQ(end.bg_at(22, 25), 0);
+}
+
+TEST_F(Scenario, WithoutAParallelPortNoS88InterfaceIsClaimed) {
+  Outcome r = run("9500 dump start.txt\n" + quit_at(10000), {}, {{"SPX_LPT1", "none"}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  Dump start = dump("start.txt");
+  // the calibration's report at column 5, the interface's at column 39 (over its end)
+  EXPECT_EQ(start.at(5, 14, 20), "System BIOS reports ");
+  EXPECT_EQ(start.at(39, 14, 34), "geen S88-LPT interface aangesloten");
+}
+
 TEST_F(Scenario, WithoutTheStartScreenProgramTheReasonsAreShown) {
   spx_test::fs::create_directories(*dir_ / "nobin");
   Outcome r = run("9500 dump start.txt\n" + quit_at(10000),
