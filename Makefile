@@ -5,8 +5,9 @@ BUILD = build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 RUNDIR = run
+ARGS =
 
-.PHONY: all build test run clean
+.PHONY: all build programs test run clean
 
 all: build
 
@@ -16,12 +17,17 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# the programs only, not the tests
+programs: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-run: build
+# start parameters of the main program through ARGS, e.g. make run ARGS="DC DR=8"
+run: programs
 	@mkdir -p $(RUNDIR)
-	./scripts/run.sh $(BUILD) $(RUNDIR)
+	./scripts/run.sh $(BUILD) $(RUNDIR) $(ARGS)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start Spoorvex in a fresh working directory on the virtual layout: the run directory is
 # emptied first, so every run starts from the built-in defaults (the example locomotive and
-# turnouts). The programs are in the build's bin/, where the runner finds them.
+# turnouts); only the ini file stays, and with it the S88 calibration of an earlier run. The
+# programs are in the build's bin/, where the runner finds them; the arguments after the
+# first two are the main program's start parameters.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 rundir=$2
@@ -23,8 +25,8 @@ if [ -e "$rundir/.spoorvex-pc" ] && ! flock -n -x "$rundir/.spoorvex-pc" true 2>
   echo "run.sh: a program of an earlier run still runs in '$rundir': end it first" >&2
   exit 2
 fi
-rm -rf -- "$rundir"
 mkdir -p "$rundir"
+find "$rundir" -mindepth 1 -maxdepth 1 ! -name Spoorvex.ini -exec rm -rf -- {} +
 cd "$rundir"
 : > .spoorvex-run
 exec "$build/bin/spoorvex" "${@:3}"
