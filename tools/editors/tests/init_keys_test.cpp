@@ -152,6 +152,16 @@ TEST_F(Keys, EscInAFieldAndRefusedValuesChangeNothing) {
   }
 }
 
+TEST_F(Keys, AValueTheMainProgramWouldNotTakeAsItStandsIsNotSaved) {
+  // more than 31 modules in all: the main program cuts the secondary chain of such a file
+  run("Down Right S Enter Esc", "versie:8.0.g S88=31:2 \n");
+  EXPECT_EQ(saved(), "");
+  EXPECT_NE(pc::screen_row(24).find("S88= geweigerd"), std::string::npos) << pc::screen_row(24);
+  // put right on its row, the file is saved
+  run("Down Right Down*10 3 1 Enter S Enter", "versie:8.0.g S88=31:2 \n");
+  EXPECT_EQ(saved(), "versie:8.0.g DCC  \n");
+}
+
 TEST_F(Keys, TheS88Row) {
   run("Down*11 2 0 : 2 Enter Esc");
   EXPECT_EQ(S88_aantal_1, 20);
