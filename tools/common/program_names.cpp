@@ -6,6 +6,7 @@
 #include "tools/common/program_names.h"
 
 #include "pc/conio.h"
+#include "pc/dos.h"
 #include "pc/shutdown.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/program.h"
@@ -41,11 +42,18 @@ int16_t Kortsl = 0;
 int16_t Program_Form = FORM_TOOL;
 
 void Booster_Off_At_End() {
-  if (Program_Form == FORM_TOOL && BoosterPort != 0) B_offline();
+  if (Program_Form != FORM_TOOL || BoosterPort == 0) return;
+  // the packet on the line goes out whole first (a port without a UART reads FFh: empty)
+  constexpr uint16_t LSR = 5;
+  constexpr uint8_t LSR_TEMT = 0x40;
+  while ((inportb(static_cast<uint16_t>(BoosterPort + LSR)) & LSR_TEMT) == 0) {
+  }
+  B_offline();
 }
 
 [[noreturn]] void EXIT() {
   cputs(txttmp);
+  pc::leave_message(txttmp);
   Booster_Off_At_End();
   pc::leave(1);
 }

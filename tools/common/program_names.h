@@ -8,5 +8,6 @@
 #pragma once
 
 // The booster off when the program drives the track in the tools' form (FORM_TOOL with the
-// port opened); EXIT and Tool_End call it before they leave.
+// port opened), once the character on the line has gone out; EXIT and Tool_End call it before
+// they leave, and the shutdown that Tool_Start declares on every other way out.
 void Booster_Off_At_End();

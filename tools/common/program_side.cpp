@@ -2,7 +2,8 @@
 // asks of its program are in program_names.cpp.)
 //
 // Owns Tool and Tool_Choices. Called by each companion program's main (Tool_Start, Tool_End).
-// Calls the booster's switch-off at the end (program_names) and the platform's way out.
+// Calls the booster's switch-off at the end (program_names) and the platform's way out, to
+// which it declares that switch-off as the program's shutdown.
 #include <cstring>
 
 #include "pc/shutdown.h"
@@ -35,6 +36,13 @@ const Tool_Row kRows[TOOLS] = {
 };
 // clang-format on
 
+// Every way out of a track-driving program: the program's own ends, the script's stop, a
+// signal, a platform failure.
+int tool_shutdown(int code) {
+  Booster_Off_At_End();
+  return code;
+}
+
 }  // namespace
 
 void Tool_Start(int16_t tool) {
@@ -65,6 +73,7 @@ void Tool_Start(int16_t tool) {
   tekst[0] = Kopstr[0] = LKopstr[0] = 0;
   std::memset(&loc, 0, sizeof loc);
   std::memset(&wis, 0, sizeof wis);
+  pc::set_shutdown(Program_Form == FORM_TOOL ? tool_shutdown : nullptr);
 }
 
 [[noreturn]] void Tool_End(int code) {

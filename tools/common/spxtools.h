@@ -38,8 +38,10 @@
 // without debounce, S88_Init, PRT and prtword. The choices are plain globals (Tool_Choice,
 // Program_Form, Window_Form): a test may set them after Tool_Start.
 //
-// A track-driving program (FORM_TOOL) leaves the booster off, modem control 00h, at every end
-// that goes through EXIT or Tool_End; see Tool_Start.
+// A track-driving program (FORM_TOOL) leaves the booster off, modem control 00h, at every end:
+// Tool_Start declares that shutdown to the platform (pc/shutdown.h), which runs it at EXIT, at
+// Tool_End, at a script's stop, a signal or a platform failure. So a program ends with
+// Tool_End(code), never by returning from main or calling exit.
 //
 // Working records: loc (Loc_Record) and wis (Wis_Record) of tracksignal/records.h. The tools
 // use of loc: type, address, speed, dir (1 forward), send_group[0..3] (the send flags of light
@@ -89,15 +91,16 @@ extern int16_t Tool;              // the program, TOOL_PROG ..
 extern Tool_Choice Tool_Choices;  // its variants
 
 // Chooses the program's forms and start values (see the top of this header) and, for a
-// track-driving program, makes every end of the process leave the booster off (00h).
+// track-driving program, declares the shutdown that leaves the booster off (00h).
 void Tool_Start(int16_t tool);
 // Ends the program with the exit code through the platform's way out (pc/shutdown.h): a
 // track-driving program's booster off first.
 [[noreturn]] void Tool_End(int code);
 
-// The fatal exit of tracksignal/program.h: txttmp at the cursor, then as Tool_End(1).
-// (declared there: txttmp, EXIT; defined with the other names of tracksignal/program.h in
-// program_names.cpp, library spxprogram)
+// The fatal exit of tracksignal/program.h: txttmp at the cursor (and on standard error when
+// headless), then the end with exit code 1, booster off. (declared there: txttmp, EXIT;
+// defined with the other names of tracksignal/program.h in program_names.cpp, library
+// spxprogram)
 
 // ======================================================================================
 // Booster port, DCC byte stream and acknowledge (toolport.cpp)
