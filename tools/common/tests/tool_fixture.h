@@ -51,12 +51,13 @@ inline std::string text(int row, int from, int to) {
 inline int background(int col, int row) { return pc::screen_attr(col, row) >> 4 & 7; }
 inline int foreground(int col, int row) { return pc::screen_attr(col, row) & 15; }
 
-// The DCC packets (bytes without the XOR byte) the track monitor found, in order.
-inline std::vector<std::vector<uint8_t>> dcc_packets() {
+// The valid DCC packets the track monitor found, in order: their bytes without the XOR byte,
+// or with it.
+inline std::vector<std::vector<uint8_t>> dcc_packets(bool with_check = false) {
   std::vector<std::vector<uint8_t>> out;
   for (const pc::TrackPacket& p : pc::track_packets()) {
     if (p.protocol != pc::TrackProtocol::dcc || !p.violation.empty()) continue;
-    out.emplace_back(p.bytes.begin(), p.bytes.end() - 1);
+    out.emplace_back(p.bytes.begin(), p.bytes.end() - (with_check ? 0 : 1));
   }
   return out;
 }
