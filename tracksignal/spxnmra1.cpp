@@ -153,7 +153,8 @@ void calc_28spst_speed_byte(char* b) {
 }
 
 void calc_function_group_one_byte(char* b) {
-  // 100LFFFF  L F0, then F4 F3 F2 F1; a function decoder sends F1/F2 only with F0 on
+  // 100LFFFF  L F0, then F4 F3 F2 F1; in the main form a function decoder sends F1/F2 only
+  // with F0 on
   int f1 = loc.F[1] != 0;
   int f2 = loc.F[2] != 0;
   if (!companion() && loc.type[1] == 'F' && loc.F[0] == 0) f1 = f2 = 0;

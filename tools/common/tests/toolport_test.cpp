@@ -138,11 +138,12 @@ TEST(ToolPort, ModemControlValues) {
   for (const Step& s : steps) {
     s.call();
     EXPECT_EQ(inportb(0x3F8 + 4), s.mcr);
+    // the lines as the modem log has them: DTR, RTS and OUT2 (never on: no interrupt)
+    uint8_t lines = 0;
+    for (const pc::UartModemEvent& e : u->modem_log)
+      if (e.output) lines = static_cast<uint8_t>(e.level ? lines | e.line : lines & ~e.line);
+    EXPECT_EQ(lines, s.mcr);
   }
-  // DTR and RTS change, OUT2 never: the tools take no interrupt
-  bool out2 = false;
-  for (const pc::UartModemEvent& e : u->modem_log) out2 = out2 || (e.output && e.line == pc::MCR_OUT2);
-  EXPECT_FALSE(out2);
   EXPECT_FALSE(pc::booster_powered(1));
 }
 
