@@ -149,7 +149,9 @@ void shuttle_status(const Phase& p) {
   textcolor(14);
 }
 
-void brake_and_acceleration() {
+}  // namespace
+
+void Rem_En_Optrek() {
   Phase p;
   P_waarde = loaded(p.brake_idx());
   Waarden[p.idx()] = P_waarde;
@@ -201,6 +203,8 @@ void brake_and_acceleration() {
   Wis_Regels(5, 14, 20);
   Bevestig(P_waarde, 10);
 }
+
+namespace {
 
 // The question of a curve's answer, with its stored answer shown.
 void show_stored_curve(int base, int16_t col) {
@@ -323,7 +327,7 @@ void driving_characteristics() {
   Stroom(P_adr, 0, 0, 10);
   if (Lees_Toets() == K_F3) Fmask = static_cast<int16_t>(Fmask | 8);
   shuttle_status(Phase{});
-  brake_and_acceleration();
+  Rem_En_Optrek();
 }
 
 // Step 6; true when the programming is to be left.

@@ -105,6 +105,10 @@ void draw_labels_7_to_10() {
 }
 
 void ldw2_sequence() {
+  // the steps take rows 5 to 17: the entry's heading and box go
+  gotoxy(3, 3);
+  cprintf("%58s", "");
+  Wis_Regels(3, 4, 17);
   Kop(9, 3, " Locdecoder programmeren ");
   P_waarde = 0;
   textcolor(14);

@@ -52,6 +52,7 @@ void warning() {
 }
 
 void explanation() {
+  Wis_Regels(6, 7, xch_read ? 18 : 10);  // the hint of the programming mode goes
   textcolor(1);
   if (xch_read) {
     gotoxy(6, 7);

@@ -65,6 +65,7 @@ void Space(int16_t x, int16_t y) {
     x = static_cast<int16_t>(wherex());
     y = static_cast<int16_t>(wherey());
   }
+  if (y < 1 || y > W_bottom - W_top + 1) return;  // no row of the window
   gotoxy(x, y);
   int end = W_right - W_left;
   for (int c = x; c < end; ++c) putch(' ');

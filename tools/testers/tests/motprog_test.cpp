@@ -122,7 +122,7 @@ TEST(ProgrammeerMOT, StepOneAlternatesTheNewFormatsDirection) {
     EXPECT_EQ(x.speed, pc::kTrackDirectionChange);
     EXPECT_EQ(x.count, 3);
   }
-  EXPECT_EQ(LOC[1].dir, -1);
+  EXPECT_EQ(int{LOC[1].dir}, -1);  // by value: the record is packed
 }
 
 TEST(ProgrammeerMOT, TheStatusLineShowsFormatAddressFunctionsAndStep) {

@@ -23,7 +23,8 @@
 namespace txst_test {
 
 // The S88 delay count the calibration reaches on the virtual PC: taken as the main program
-// hands it on, so the tests need not calibrate.
+// hands it on (in process, and in the exchange files of a real run), so the tests need not
+// calibrate.
 constexpr int32_t kDelayC = 201;
 
 // Every module's state as at a program's start, on a fresh machine (overrides as for
