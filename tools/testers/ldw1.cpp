@@ -495,15 +495,7 @@ void leave() {
 }  // namespace
 
 void LDW1_Programma() {
-  Familie = 1;
-  window(1, 1, 80, 25);
-  textattr(0x07);
-  clrscr();
-  Kies_Booster();
-  Tams_Lees();
-
-  gotoxy(1, 25);
-  clreol();
+  Tams_Start(1);
   Tams_Waarschuwing(2, 20, 1);
   if (!Tams_Waarschuwing_Einde(14, 10, static_cast<int16_t>(W_bottom - 2))) return;
 

@@ -251,15 +251,7 @@ void ldw3_sequence() {
 }  // namespace
 
 void LDW23_Programma(int16_t familie) {
-  Familie = familie;
-  window(1, 1, 80, 25);
-  textattr(0x07);
-  clrscr();
-  Kies_Booster();
-  Tams_Lees();
-
-  gotoxy(1, 25);
-  clreol();
+  Tams_Start(familie);
   int16_t enter;
   if (familie == 2) {
     ldw2_warning();

@@ -79,6 +79,17 @@ void Tams_Lees() {
   Inst_Gelezen = 1;
 }
 
+void Tams_Start(int16_t familie) {
+  Familie = familie;
+  window(1, 1, 80, 25);
+  textattr(0x07);
+  clrscr();
+  Kies_Booster();
+  Tams_Lees();
+  gotoxy(1, 25);
+  clreol();
+}
+
 int16_t Tams_Schrijf() {
   if (onleesbaar) return -1;
   char name[13];

@@ -22,6 +22,9 @@ int Tams_Aantal();
 // The family's settings file name ("<base>.TA1" ..) into out (13 characters).
 void Tams_Bestand(char* out);
 
+// The start of a Tams programmer of family 1..3: the screen cleared, the booster port chosen,
+// the exchange file and the settings file read (Tams_Lees), the message line cleared.
+void Tams_Start(int16_t familie);
 // Reads spx-ldw<Familie>.tmp and, when that was read, the settings file (Waarden cleared
 // first; values missing keep 0).
 void Tams_Lees();

@@ -4,6 +4,7 @@
 // keyboard, and a key already waiting skips a stream.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,26 @@ TEST(FirstFamily, AStoredKeyIsTakenWithEnterOnlyWhenItIsAnAnswer) {
     bool found = false;
     for (const std::string& b : p.bursts()) found = found || b.rfind(direction, 0) == 0;
     EXPECT_EQ(found, !refused) << joined(p.bursts());
+  }
+}
+
+TEST(FirstFamily, AFileThatCannotBeCreatedIsNamedOnTheScreen) {
+  struct {
+    const char* blocked;  // a directory of that name stands in the way
+    const char* typed;
+    const char* message;
+  } const cases[] = {{"BR01.TA1", "5", " Kan 'BR01.TA1' niet aanmaken "},
+                     {"chd-locs.tmp", "7", " Kan 'chd-locs.tmp' niet aanmaken "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    Programmer p;
+    p.write("SPX-LDW1.tmp", ldw(5, "BR01"));
+    std::filesystem::create_directory(p.dir() / c.blocked);
+    ASSERT_EQ(p.run("spx-ldw1", address_script(c.typed)), 0) << p.log();
+    spx_test::Dump d = p.dump("end.txt");
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.at(25, 22, std::string(c.message).size()), c.message) << d.all();
+    EXPECT_TRUE(std::filesystem::is_directory(p.dir() / c.blocked));
   }
 }
 
