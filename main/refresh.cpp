@@ -125,8 +125,10 @@ void restore_turnouts(bool changed) {
 
 // Records whose address another active record has are made inactive; those that an earlier
 // pass made inactive for that reason are active again first. Records inactive for another
-// reason stay as they are.
+// reason stay as they are. The working record is stored first and each record is loaded
+// before it is drawn, so no stale copy goes back over the table.
 bool double_addresses() {
+  L_Save();
   for (int16_t i = 1; i <= loc_Max; ++i) {
     if (LOC[i].double_address) {
       LOC[i].double_address = 0;
@@ -149,6 +151,7 @@ bool double_addresses() {
     if (!dup[i]) continue;
     LOC[i].active = 0;
     LOC[i].double_address = 1;
+    L_Nummer(i);
     LocInfo(i);
   }
   return any;

@@ -3,6 +3,7 @@
 // state of the machine file checked afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -442,6 +443,38 @@ TEST_F(Scenario, TheCraneFollowsItsLocomotive) {
   EXPECT_GT(other, 0u);
   EXPECT_GT(crane, 2 * other);
   EXPECT_LT(m->motorola[11].packets, 2 * other);  // the hidden record: only its own turns
+}
+
+// The addresses of the track log's bursts that start after from_us.
+std::vector<std::string> burst_addresses(const std::string& log, unsigned long long from_us) {
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    unsigned long long start = 0;
+    std::string port, what, power, protocol, bit, address;
+    f >> start >> port >> what >> power >> protocol >> bit >> address;
+    if (what == "burst" && start > from_us) out.push_back(address);
+  }
+  return out;
+}
+
+// Two records at address 3, the first selected: the double-address check at the track-off
+// makes both inactive, so neither is sent after the next track-on (the idle packet is).
+TEST_F(Scenario, EveryRecordOfADoubledAddressEndsInactive) {
+  dir_->write("spoorvex.dbf", loc_line("N1 ", "Eerste", 3) + loc_line("N1 ", "Tweede", 3));
+  Outcome r = run("10000 key Space\n"
+                  "12000 key Space\n"
+                  "13000 key Space\n"
+                  "15000 stop\n",
+                  {}, {{"SPX_TRACK_LOG", "track.log"}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  std::vector<std::string> before = burst_addresses(dir_->read("track.log"), 10000000);
+  EXPECT_NE(std::find(before.begin(), before.end(), "3"), before.end());  // both sent at first
+  std::vector<std::string> after = burst_addresses(dir_->read("track.log"), 13000000);
+  ASSERT_FALSE(after.empty());
+  for (const std::string& a : after) EXPECT_EQ(a, "-");
 }
 
 // ---- driving ----
