@@ -68,6 +68,13 @@ static void new_record(int16_t n, int16_t a) {
   }
 }
 
+int16_t Loc_Type_Known(const char* t) {
+  static const char* const kTypes[] = {"NB", "N1", "N3", "MO", "MN", "M5", "MX", "MF", "ME", "NF"};
+  for (const char* k : kTypes)
+    if (t[0] == k[0] && t[1] == k[1]) return 1;
+  return 0;
+}
+
 int16_t L_Adres(int16_t a, int16_t create) {
   int want = place(a);
   if (want == 0) return 0;

@@ -17,6 +17,10 @@ void L_Save();
 // 0) and after creating a new record (which is left in loc with its packets built).
 int16_t L_Adres(int16_t a, int16_t create);
 
+// 1 when a builder can send the decoder type code (its first two characters): NB, N1, N3,
+// NF, MO, MN, M5, MX, MF, ME. The reader also takes N2 and M7, which nothing sends.
+int16_t Loc_Type_Known(const char* type);
+
 // The function-group send flags a record starts with, by its type, second address and
 // functions: as the database reads a locomotive and as a merged new one gets them.
 void L_Send_Groups(Loc_Record* r);

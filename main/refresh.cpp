@@ -76,6 +76,27 @@ int16_t Flushing = 0;
 // The rising tone of the short-circuit restart is ours to switch off.
 bool Ktoon = false;
 
+// A locomotive whose address its type cannot carry is reported at the main loop's next pass
+// (a track switch-on and its turnout initialisation would cover the message at once), and
+// not again within the message's time.
+constexpr double UNSENDABLE_REPEAT_S = 4.0;
+char Unsendable[80] = "";
+int16_t Unsendable_record = 0;
+double Unsendable_time = -UNSENDABLE_REPEAT_S;
+
+void report_unsendable() {
+  if (!loc.active) return;
+  if (loc.index == Unsendable_record && Nu() < Unsendable_time + UNSENDABLE_REPEAT_S) return;
+  Unsendable_record = loc.index;
+  Unsendable_time = Nu();
+  char name[19];
+  std::snprintf(name, sizeof name, "%.18s", loc.name);
+  for (int i = static_cast<int>(std::strlen(name)) - 1; i >= 0 && name[i] == ' '; --i) name[i] = 0;
+  std::snprintf(Unsendable, sizeof Unsendable,
+                " %s: adres %d past niet bij type %.2s, niet verzonden ", name,
+                std::abs(static_cast<int>(loc.address)), loc.type);
+}
+
 void tone(int16_t k) {
   sound(static_cast<unsigned>(k * 10 + 500));
   Ktoon = true;
@@ -288,44 +309,58 @@ void power_done() {
 
 double Nu() { return static_cast<double>(biosclock()) / CLK_TCK_DOS; }
 
+void Show_Unsendable() {
+  if (Unsendable[0] == '\0') return;
+  ERROR(Unsendable);
+  Unsendable[0] = '\0';
+}
+
 void Booster_Sequence(int16_t n) {
   if (n < 0 || n > loc_Max) return;
   L_Save();
   if (n > 0) L_Nummer(n);
   if (loc.index <= 0) return;
+  // A type no builder sends would go out in another protocol's frame: the record is inactive,
+  // whichever screen the track was switched on from.
+  if (!Loc_Type_Known(loc.type)) {
+    for (Send_Slot& s : loc.slot) s.tag = 0;
+    loc.active = 0;
+    L_Save();
+    return;
+  }
+  int16_t rc = NMRA_OK;
   if (loc.type[0] == 'M') {
     if (loc.type[1] == '5') {
       comp_marklin_27MN();
       L_Save();
       if (loc.m27_speed2 != 0) {
-        comp_marklin(1);
+        rc = comp_marklin(1);
         Send_Baan_Signal();
         Send_Baan_Signal();
         comp_marklin(2);
         Send_Baan_Signal();
       } else {
-        comp_marklin(1);
+        rc = comp_marklin(1);
       }
     } else {
-      comp_marklin(0);
+      rc = comp_marklin(0);
     }
-  } else if (loc.type[0] == 'N') {
+  } else {
     switch (loc.type[1]) {
       case '1':
       case 'F':
-        comp_nmra_f4b7s28();
+        rc = comp_nmra_f4b7s28();
         break;
       case '3':
-        comp_nmra_f4b14s28();
-        break;
-      case 'B':
-        comp_nmra_baseline();
+        rc = comp_nmra_f4b14s28();
         break;
       default:
+        rc = comp_nmra_baseline();
         break;
     }
   }
   L_Save();
+  if (rc == NMRA_BAD_ADDRESS || rc == MOT_BAD_ADDRESS) report_unsendable();
 }
 
 void Multi_Protocoll(int16_t n) {

@@ -22,7 +22,12 @@ extern int16_t S88count;     // S88 scans counted for the statistics line; 0 at 
 double Nu();
 
 // Rebuilds the packets of record n (0: the working record; negative: nothing) into its slots.
+// A record whose type no builder sends is made inactive; one whose address its type cannot
+// carry gets no packets and is reported (Show_Unsendable).
 void Booster_Sequence(int16_t n);
+// Shows the report of a locomotive that could not be built, if one is waiting. The main loop
+// calls it on every pass.
+void Show_Unsendable();
 // One refresh step with the short-circuit handling: n = 0 the next locomotive in turn, n > 0
 // record n changed (rebuilt and sent), -999 nothing.
 void Multi_Protocoll(int16_t n);

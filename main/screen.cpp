@@ -43,13 +43,6 @@ constexpr int FUNC_OFFSET = 15;    // cell of F0; Fi at FUNC_OFFSET + i
 constexpr int BAR_LAST = LINE_WIDTH - 1;  // the arrow's last possible offset
 constexpr int CELLS_PER_ROW = 20;
 
-bool known_type(const char* t) {
-  static const char* const kTypes[] = {"NB", "N1", "N3", "MO", "MN", "M5", "MX", "MF", "ME", "NF"};
-  for (const char* k : kTypes)
-    if (t[0] == k[0] && t[1] == k[1]) return true;
-  return false;
-}
-
 bool fe_kind(const char* t) { return t[1] == 'F' || t[1] == 'E'; }
 
 // Prints text from the cursor, cut at column limit (screen columns).
@@ -348,7 +341,7 @@ void Display_loc(int16_t n, int16_t selected) {
     at(10);
     textcolor(14);
     textbackground(0);
-    if (!known_type(loc.type)) {
+    if (!Loc_Type_Known(loc.type)) {
       loc.active = 0;
       LOC[n] = loc;
       cputs("  >>> type ERROR <<<");

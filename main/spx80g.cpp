@@ -352,6 +352,7 @@ void main_loop() {
 
     Key = 0;
     Update_HostQueue();  // host changes made while a wait or a redraw ran
+    Show_Unsendable();
     int16_t r = C_interface();
     if (r == 0 && Host_EndRequest()) r = 999;  // an end request latched meanwhile
     if (InitKopl && r != 999) {  // the host's end is never dropped

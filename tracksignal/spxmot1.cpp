@@ -171,19 +171,20 @@ void w_code(int16_t t, int16_t x, int16_t y) {
   draw_trit(t, x, y);
 }
 
-void comp_marklin(int16_t which) {
+int16_t comp_marklin(int16_t which) {
   clear_tags();
   char kind = loc.type[1];
   int a = std::abs(static_cast<int>(loc.address));
   // An address the packet cannot carry is not truncated into another decoder's: no packet.
   if (kind == 'E') {
-    if (a <= 80) me_packet(a);
-    return;
+    if (a > 80) return MOT_BAD_ADDRESS;
+    me_packet(a);
+    return MOT_OK;
   }
-  if (a >= M_ADRES_SIZE) return;
+  if (a >= M_ADRES_SIZE) return MOT_BAD_ADDRESS;
   if (kind == 'F') {
     mf_packet(a);
-    return;
+    return MOT_OK;
   }
 
   int v = which == 1 ? loc.m27_speed1 : (which == 2 ? loc.m27_speed2 : loc.speed);
@@ -194,7 +195,7 @@ void comp_marklin(int16_t which) {
   for (int bit = 0; bit < 4; ++bit) l_code(buf, static_cast<int16_t>((v >> bit) & 1));
   --buf[0];
   to_slot(buf, static_cast<int8_t>(buf[0]));
-  if (kind == 'O') return;  // old format: one packet
+  if (kind == 'O') return MOT_OK;  // old format: one packet
 
   Send_Slot& s0 = loc.slot[0];
   int b = v * loc.dir;
@@ -216,6 +217,7 @@ void comp_marklin(int16_t which) {
     else
       second_chars(s, v == p.off_v ? kOffAlt : p.off);
   }
+  return MOT_OK;
 }
 
 void comp_marklin_27MN() {

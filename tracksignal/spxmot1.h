@@ -30,8 +30,12 @@ extern const uint16_t M_adres[M_ADRES_SIZE];
 constexpr int WIS_BUF_SIZE = 20;
 extern int16_t wis_buf[WIS_BUF_SIZE];  // the accessory and signal packet being sent
 
-// Builds loc's packets into its slots; which: 0 speed, 1 m27_speed1, 2 m27_speed2.
-void comp_marklin(int16_t which);
+// Builds loc's packets into its slots; which: 0 speed, 1 m27_speed1, 2 m27_speed2. Returns
+// MOT_OK, or MOT_BAD_ADDRESS when the address is one the packet cannot carry (ME above 80,
+// the others above 255): then every slot is empty.
+constexpr int16_t MOT_OK = 0;
+constexpr int16_t MOT_BAD_ADDRESS = -1;
+int16_t comp_marklin(int16_t which);
 // m27_speed1 and m27_speed2 of loc from speed (0..28) and old_speed.
 void comp_marklin_27MN();
 

@@ -477,6 +477,29 @@ TEST_F(Scenario, EveryRecordOfADoubledAddressEndsInactive) {
   for (const std::string& a : after) EXPECT_EQ(a, "-");
 }
 
+// Fifty locomotives, and below them, on lines the screen never shows: an M7 record (a type
+// the reader takes but no builder sends) and an N1 at 200 (an address a short address cannot
+// carry). The M7 is made inactive at the track-on, not sent in a turnout's frame; the N1 is
+// reported.
+TEST_F(Scenario, RecordsThatCannotBeSentAreInactiveOrReported) {
+  std::string db;
+  for (int a = 10; a < 60; ++a) db += loc_line("MN ", ("Loc " + std::to_string(a)).c_str(), a);
+  db += loc_line("M7 ", "Zeven", 5) + loc_line("N1 ", "Te hoog", 200) + "NA      1    0 \n";
+  dir_->write("spoorvex.dbf", db);
+  Outcome r = run("10000 key Space\n"
+                  "11000 dump on.txt\n"
+                  "16000 stop\n");
+  ASSERT_EQ(r.rc, 0) << r.log;
+  Dump on = dump("on.txt");
+  EXPECT_NE(on.text[24].find("Te hoog: adres 200 past niet bij type N1, niet verzonden"),
+            std::string::npos)
+      << on.text[24];
+  // no Motorola turnout here: nothing may go out in the accessory frame (divisor 1, 8E2)
+  EXPECT_TRUE(trace_lines("COM1 TX 1 1f").empty());
+  auto m = machine();
+  EXPECT_GT(m->motorola[59].packets, 0u);  // the refresh came round to the last lines
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {

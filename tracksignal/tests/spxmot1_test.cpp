@@ -268,11 +268,11 @@ TEST(MotorolaLoco, AnAddressThePacketCannotCarryBuildsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.address);
     new_loc(c.type, c.address, 4, 1);
-    comp_marklin(0);
+    EXPECT_EQ(comp_marklin(0), MOT_BAD_ADDRESS);  // the caller reports it
     for (int k = 0; k < 5; ++k) EXPECT_TRUE(empty(k)) << k;
   }
   new_loc("MN ", -255, 4, 1);  // a companion record: the absolute address
-  comp_marklin(0);
+  EXPECT_EQ(comp_marklin(0), MOT_OK);
   EXPECT_EQ(loc.slot[0].tag, 'M');
 }
 
