@@ -497,16 +497,24 @@ void RestoreScreen(int16_t on, int16_t force, int16_t top, int16_t bottom) {
   power_done();
 }
 
-void H_Wacht(int16_t ms) {
+namespace {
+
+void serve_for(int16_t ms, bool give_way) {
   const double end = Nu() + ms / 1000.0;
   while (Nu() < end) {
-    if (kbhit()) return;
+    if (give_way && kbhit()) return;
     Multi_Protocoll(0);
     Poll_Host();
     Reset_Wissels();
     if (Power_busy == 0) Update_HostQueue();
   }
 }
+
+}  // namespace
+
+void H_Wacht(int16_t ms) { serve_for(ms, true); }
+
+void Serve_Wait(int16_t ms) { serve_for(ms, false); }
 
 void Poll_Host() {
   int16_t r = C_interface();

@@ -43,6 +43,10 @@ void RestoreScreen(int16_t on, int16_t force, int16_t top, int16_t bottom);
 // Serving wait of ms milliseconds: refresh, host poll and coil switch-off queue; returns at
 // once when a key is waiting (the key is left for the caller).
 void H_Wacht(int16_t ms);
+// The same serving for ms milliseconds whether a key waits or not: for a caller that waits
+// in a loop until something is done, which a waiting key would otherwise turn into a loop
+// that serves nothing.
+void Serve_Wait(int16_t ms);
 
 // The host poll from a wait or a redraw: a locomotive the host changed is queued (and the
 // end request remembered) until the next safe point.

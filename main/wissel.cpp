@@ -51,6 +51,8 @@ bool g_filler[WIS_ADDRESS_MAX + 1];  // by address: made by a signal-group compl
 // the next frame change must come at least 1 ms after them.
 constexpr float DCC_ACC_TAIL_MS = 2.3f;
 
+constexpr int16_t COIL_WAIT_MS = 10;  // one round of waiting for a coil to be switched off
+
 // The record of address a without creating it or saying anything; 0 when there is none.
 int16_t find(int16_t a) {
   if (a <= 0) return 0;
@@ -68,13 +70,6 @@ int queue_entry(int16_t a) {
   for (int k = 0; k < WIS_RESET_SIZE; ++k)
     if (Wis_Reset[k] == 0 || Wis_Reset[k] == a) return k;
   return -1;
-}
-
-// One round of what a wait serves, without giving way to a key.
-void serve_once() {
-  Multi_Protocoll(0);
-  Poll_Host();
-  Reset_Wissels();
 }
 
 // An entry is taken again only by its own turnout: one above 255 has an address the host sees
@@ -178,7 +173,7 @@ void Zet_Wissel(int16_t a, int16_t on, int16_t local) {
   // A coil is energised only once its switch-off is queued: with the queue full, the queue is
   // served until an entry comes free.
   if (on && !sfd_output(WIS[i])) {
-    while (queue_entry(a) < 0) serve_once();
+    while (queue_entry(a) < 0) Serve_Wait(COIL_WAIT_MS);
     i = find(a);
     if (i == 0) return;
   }
@@ -236,8 +231,10 @@ void Trnt(int16_t a, int16_t on, int16_t local) {
   if (i == 0) return;
   const int16_t kind = WIS[i].kind;
   if (on && kind <= 0 && kind != -99) {
+    // the coil of the same decoder may hold for seconds (the turntable's turn: 15.2 s): a
+    // key pressed meanwhile must not stop the refresh
     while (Wait_Wreset(a)) {
-      H_Wacht(10);
+      Serve_Wait(COIL_WAIT_MS);
       Reset_Wissels();
     }
   }

@@ -500,6 +500,41 @@ TEST_F(Scenario, RecordsThatCannotBeSentAreInactiveOrReported) {
   EXPECT_GT(m->motorola[59].packets, 0u);  // the refresh came round to the last lines
 }
 
+// Turnout 6 waits for the coil of turnout 5 on the same decoder, held 15.2 s; a key pressed
+// meanwhile must not stop the refresh of the powered track.
+TEST_F(Scenario, AKeyDuringALongCoilWaitDoesNotStopTheRefresh) {
+  dir_->write("spoorvex.dbf", loc_line("N1 ", "DCC Loc", 3) +
+                                  "NA      5    1 -15 \n"
+                                  "NA      6    1 \n");
+  Outcome r = run("10000 key Space\n"
+                  "12000 key 5\n"
+                  "12100 key Enter\n"  // coil of 5 on until 27.3 s
+                  "12500 key 6\n"
+                  "12600 key Enter\n"  // 6 waits for it
+                  "13000 key Down\n"   // a key while it waits
+                  "30000 stop\n",
+                  {}, {{"SPX_TRACK_LOG", "track.log"}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  // the locomotive's bursts cover the wait: no silence of the refresh from 14 s to 26 s
+  std::istringstream in(dir_->read("track.log"));
+  std::string line;
+  unsigned long long covered_to = 14000000;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    unsigned long long start = 0;
+    std::string port, what, power, protocol, bit, address;
+    f >> start >> port >> what >> power >> protocol >> bit >> address;
+    size_t e = line.find(" end=");
+    if (what != "burst" || address != "3" || e == std::string::npos) continue;
+    unsigned long long end = std::stoull(line.substr(e + 5));
+    if (start <= covered_to + 100000 && end > covered_to) covered_to = end;
+  }
+  EXPECT_GT(covered_to, 26000000u);
+  auto m = machine();
+  EXPECT_EQ(m->dcc_accessory[5] & 1, 0);  // both went from straight to diverging
+  EXPECT_EQ(m->dcc_accessory[6] & 1, 0);
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {
