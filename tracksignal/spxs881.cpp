@@ -47,6 +47,9 @@ constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
 bool companion() { return Program_Form != FORM_MAIN; }
 
+// S88_Init found no parallel port (main form): the waits use the platform's delay.
+bool g_no_port = false;
+
 // The companion programs clock the primary chain over 16 modules whatever it holds, the
 // secondary over S88_aantal_sec; they store the primary's words below S88_aantal_1 and the
 // secondary's from there on, never past the array.
@@ -186,6 +189,13 @@ int32_t ClockS88_Steps(float ms) {
 }
 
 void ClockS88(float ms) {
+  if (MsecLoop == 0 && g_no_port) {
+    // No S88 interface to clock: the gaps between packets (the Motorola repeat's pause, the
+    // settling after a frame change) still take their time, rounded up to whole ms.
+    double whole = std::ceil(static_cast<double>(ms) - 1e-4);
+    if (whole > 0) delay(whole >= 60000 ? 60000u : static_cast<unsigned>(whole));
+    return;
+  }
   int32_t steps = ClockS88_Steps(ms);
   for (int32_t i = 0; i < steps; ++i) clock_step();
 }
@@ -272,6 +282,7 @@ int32_t S88_Calibrate(int16_t row) {
 
 int16_t S88_Init(int16_t row) {
   S88_port = static_cast<uint16_t>(peek(0x40, 8));
+  g_no_port = S88_port == 0 && !companion();
   if (S88_port == 0 && companion()) {
     MsecLoop = 0;
     PRT(row);

@@ -59,14 +59,17 @@ constexpr int32_t S88_DELAY_MAX = 32767;
 
 // Clocks ClockS88_Steps(ms) steps of the bus: MsecLoop * ms rounded up, so with the rate
 // that CountLoop rounds up a wait is never shorter than asked; none while MsecLoop is 0.
+// When S88_Init found no parallel port, the main form waits ms, rounded up to whole
+// milliseconds, with the platform's delay; the companion forms' waits then take no time, as
+// every wait does before S88_Init.
 // Main form: Aantal_1 primary modules, debounced, with the P50X reports and the specials'
 // arrays. Companion forms: the primary chain over 16 modules, each read stored at once in
 // S88bus below S88_aantal_1, the secondary's (S88_aantal_sec modules) from S88_aantal_1 on.
 void ClockS88(float ms);
 int32_t ClockS88_Steps(float ms);
 // Finds the port, calibrates, clears the contact arrays and resets the modules. Returns the
-// delay count, or 3 when the BIOS reports no parallel port (no calibration: delays take no
-// time). row > 0: the screen row for the messages. Companion forms: no message without the
+// delay count, or 3 when the BIOS reports no parallel port (no calibration: delays as ClockS88
+// says). row > 0: the screen row for the messages. Companion forms: no message without the
 // port, the arrays and Aantal_1 are left as they are.
 int16_t S88_Init(int16_t row);
 // Sets the delay count so that one clock step lasts 1 / ClockFreq ms (or takes delayC).

@@ -535,6 +535,28 @@ TEST_F(Scenario, AKeyDuringALongCoilWaitDoesNotStopTheRefresh) {
   EXPECT_EQ(m->dcc_accessory[6] & 1, 0);
 }
 
+// A PC without a parallel port: no S88 clock to time the gaps with, and still a Motorola
+// signal (each packet repeated after its pause) and DCC after each frame change.
+TEST_F(Scenario, WithoutAParallelPortTheGapsStillTakeTheirTime) {
+  dir_->write("spoorvex.dbf", loc_line("N1 ", "DCC Loc", 3) + loc_line("MN ", "Mot Loc", 24) +
+                                  "NA      5    0 \n");
+  Outcome r = run("10000 key Space\n"
+                  "11000 text +++\n"  // the DCC locomotive: three steps
+                  "11500 key Down\n"
+                  "11600 text ++\n"   // the Motorola one: two
+                  "14000 key Space\n" +
+                      quit_at(15000),
+                  {}, {{"SPX_LPT1", "none"}, {"SPX_TRACK_LOG", "track.log"}});
+  ASSERT_EQ(r.rc, 0) << r.log;
+  auto m = machine();
+  EXPECT_EQ(m->track_violations, 0u);
+  EXPECT_GT(m->motorola[24].packets, 10u);
+  EXPECT_EQ(m->motorola[24].speed, 3);  // step 2 of 14
+  EXPECT_EQ(m->dcc[3].speed, 4);        // step 3 of 28
+  std::string log = dir_->read("track.log");
+  EXPECT_EQ(log.find("violation="), std::string::npos) << log.substr(0, 2000);
+}
+
 // ---- driving ----
 
 TEST_F(Scenario, DriveADccAndAMotorolaLocomotiveSwitchATurnoutAndTurnTheTurntable) {

@@ -61,6 +61,9 @@ void clear_s88_state() {
   XEvent = 0;
   IB_prot = 0;
   delayC = 0;
+  S88_aantal_1 = 31;  // the settings' defaults: the chain length sets the time of a step
+  S88_aantal_sec = 0;
+  S88n_count = 0;
 }
 
 // The module initialised on the fake bus with a fixed count (no doubling), then one clock
@@ -303,15 +306,34 @@ TEST(S88Timer, UncalibratedDelaysTakeNoTime) {
   EXPECT_EQ(fake.reads, 0);
 }
 
-TEST(S88Timer, NoParallelPortInitReturnsThreeAndDelaysTakeNoTime) {
+// Without a parallel port nothing is calibrated; the main form's waits then take their time
+// in whole milliseconds (rounded up), the companions' none.
+TEST(S88Timer, NoParallelPortInitReturnsThreeAndDelaysUseThePlatformsDelay) {
   pc::reset_for_test("SPX_LPT1=none");
   clear_s88_state();
+  pc::Time t0 = pc::now();
+  ClockS88(250.0f);  // before S88_Init: no time, as without a calibration
+  EXPECT_EQ(pc::now(), t0);
   MsecLoop = 7;  // from an earlier calibration
   EXPECT_EQ(S88_Init(0), 3);
   EXPECT_EQ(MsecLoop, 0);
+  struct Case {
+    float ms;
+    pc::Time waited;
+  } cases[] = {{250.0f, 250 * pc::kNsPerMs}, {4.2f, 5 * pc::kNsPerMs},
+               {0.9f, 1 * pc::kNsPerMs},    {1.0f, 1 * pc::kNsPerMs}, {0.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ms);
+    pc::Time t = pc::now();
+    ClockS88(c.ms);
+    EXPECT_EQ(pc::now() - t, c.waited);
+  }
+  Program_Form = FORM_TOOL;
+  S88_Init(0);
   pc::Time t = pc::now();
   ClockS88(250.0f);
   EXPECT_EQ(pc::now(), t);
+  Program_Form = FORM_MAIN;
 }
 
 TEST(S88Timer, ASavedCountIsUsedAsItIs) {
