@@ -288,21 +288,6 @@ int16_t Xch_CV_Name(const char* name) {
   return std::memchr(name, '.', n - 4) ? 0 : 1;
 }
 
-void CV_File_Name(const char* loc_name, char* out) {
-  bool ended = false;
-  for (int i = 0; i < 8; i++) {
-    char c = ended ? ' ' : loc_name[i];
-    if (c == '\0') {
-      ended = true;
-      c = ' ';
-    }
-    if (c == '.') c = '_';
-    else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '-';
-    out[i] = c;
-  }
-  std::memcpy(out + 8, ".DCC", 5);
-}
-
 void Ldw_Base_Name(const char* loc_name, char* out) {
   int n = 0;
   for (const char* p = loc_name; *p && n < 8; p++) {

@@ -56,10 +56,7 @@ int16_t S88_Number(const char* text);
 int16_t Xch_Plain_Name(const char* name);
 // 1 when name has the CV-file form: a plain name of 1 to 8 characters, then ".DCC" (any case).
 int16_t Xch_CV_Name(const char* name);
-// The CV file name of a locomotive name: its first 8 characters (missing ones count as blanks)
-// with blank to '-', '.' to '_' and every other character outside letters, digits, '-' and '_'
-// to '-', then ".DCC". out holds 13 characters.
-void CV_File_Name(const char* loc_name, char* out);
+// (The CV file name of a locomotive name, CV_File_Name: cvfile.h.)
 // The base name of a Tams settings file from a locomotive name: its first at most 8 non-blank
 // characters (blanks skipped), with / \ : * ? and control characters to '-'. out holds 9.
 void Ldw_Base_Name(const char* loc_name, char* out);

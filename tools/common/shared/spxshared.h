@@ -13,7 +13,8 @@
 //     program accepts.
 // And in exchange.h: the exchange files (.tmp) of the working directory, one writer and one
 // reader per file, the S88 contact text ("module.contact") they carry, and the name rules
-// (plain names taken from a file, the CV file name, the Tams settings base name).
+// (plain names taken from a file, the Tams settings base name); in cvfile.h: the CV file of a
+// locomotive (its name rule, reader and writer).
 // Routines added here later say so in this list, each with the module that defines it.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/tests/support/work_dir.h"
+#include "tools/common/shared/cvfile.h"
 #include "tools/common/shared/exchange.h"
 
 namespace {
