@@ -2,7 +2,7 @@
 // stream of reset, idle and instruction packets sent in one go with the decoder's acknowledge
 // counted over all of it, and the logged read and write of a CV built on them.
 //
-// Owns SendStream, Pst, Ple, Pend and li. Called by SPX-PROG, SPX-UITL and SPX-ACK. Calls the
+// Owns SendStream, Pst, Ple, Pend, li, Lees_Oke and the log window. Called by SPX-PROG, SPX-UITL and SPX-ACK. Calls the
 // byte stream (send_stream, sm_init), the track signal library's bit-string builders and
 // translator, and the console (the log window).
 #include <cstdarg>
@@ -17,6 +17,7 @@ int16_t Pst = 0;
 int16_t Ple = 0;
 int16_t Pend = 0;
 int16_t li = 0;
+int16_t Lees_Oke = 0;
 
 namespace {
 
@@ -67,11 +68,12 @@ int16_t verify_stream(int16_t length) {
 bool cv_ok(int16_t cv) { return cv >= 1 && cv <= 1024; }
 bool byte_ok(int16_t v) { return v >= 0 && v <= 255; }
 
+}  // namespace
+
 // The log window: screen columns 8..73, rows 11..21, red text. An entry opens it on the next
-// row (the window cleared at the first), the operation writes on, log_close goes back to the
+// row (the window cleared at the first), the operation writes on, Log_End goes back to the
 // menu window.
-void log_open(int col, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void log_open(int col, const char* format, ...) {
+void Log_Entry(int col, const char* format, ...) {
   window(8, 11, 73, 21);
   if (li == 0) clrscr();
   if (li < 11) ++li;
@@ -85,11 +87,9 @@ void log_open(int col, const char* format, ...) {
   cputs(text);
 }
 
-void log_column(int col) { gotoxy(col, wherey()); }
+void Log_Column(int col) { gotoxy(col, wherey()); }
 
-void log_close() { window(W_left, W_top, W_right, W_bottom); }
-
-}  // namespace
+void Log_End() { window(W_left, W_top, W_right, W_bottom); }
 
 int16_t nmra_write_cvbyte(int16_t cv, int16_t value) {
   if (!cv_ok(cv) || !byte_ok(value)) return 0;
@@ -113,9 +113,10 @@ int16_t nmra_cv_bit(int16_t cv, int16_t bit, int16_t value, int16_t write) {
 }
 
 int16_t Lees_CV(int16_t cv) {
+  Lees_Oke = 0;
   if (ACK == 0) return 0;
-  log_open(9, "\nLees CV#%d     ", cv);
-  log_column(22);
+  Log_Entry(9, "\nLees CV#%d     ", cv);
+  Log_Column(22);
   int16_t value = 0;
   for (int16_t n = 7; n >= 0; --n) {
     if (nmra_cv_bit(cv, n, 1, 0)) {
@@ -125,32 +126,33 @@ int16_t Lees_CV(int16_t cv) {
       cputs(".");
     }
   }
-  if (nmra_verify_cvbyte(cv, value)) {
+  Lees_Oke = nmra_verify_cvbyte(cv, value);
+  if (Lees_Oke) {
     cprintf(" = %d", value);
-    log_column(38);
+    Log_Column(38);
     cputs("Read Oke");
   } else {
     cprintf(" ? %d", value);
-    log_column(38);
+    Log_Column(38);
     cputs("Read Error");
   }
-  log_close();
+  Log_End();
   return value;
 }
 
 void Program_CV(int16_t cv, int16_t value) {
-  log_open(1, "\n Programmeer CV#%d   ", cv);
-  log_column(22);
+  Log_Entry(1, "\n Programmeer CV#%d   ", cv);
+  Log_Column(22);
   prtbyte(value, 8);
   cprintf(" = %d", value);
-  log_column(38);
+  Log_Column(38);
   int16_t written = nmra_write_cvbyte(cv, value);
   if (ACK == 1) {
-    log_column(37);
+    Log_Column(37);
     cputs(written ? " Program Oke /" : " Program Error /");
     cputs(nmra_verify_cvbyte(cv, value) ? " Verify Oke " : " Verify Error");
   } else {
     cprintf("%27s", "");
   }
-  log_close();
+  Log_End();
 }

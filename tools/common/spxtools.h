@@ -54,6 +54,7 @@
 #include <cstdint>
 
 #include "tools/common/program_names.h"
+#include "tools/common/shared/cvfile.h"
 #include "tools/common/shared/exchange.h"
 #include "tools/common/shared/spxshared.h"
 #include "tracksignal/booster.h"
@@ -160,6 +161,17 @@ extern int16_t Pst;    // index of the first instruction packet (verify and bit 
 extern int16_t Ple;    // bytes of one instruction packet
 extern int16_t Pend;   // Pst + 5 * Ple: the first closing reset
 extern int16_t li;     // rows used in the log window, 0..11 (0: cleared at the next entry)
+extern int16_t Lees_Oke;   // 1 when the last Lees_CV ended with "Read Oke"
+
+// The log window of the service-mode programs: screen columns 8..73, rows 11..21, red text.
+// Log_Entry makes it the console window (cleared while li is 0), counts the entry in li and
+// writes the text (printf form) at column col of row li: a text that starts with a line feed
+// lands on the row below, one without on the row of the entry before. The caller may write on
+// (Log_Column moves to a column of the current row); Log_End makes the menu window current
+// again.
+void Log_Entry(int col, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Log_Column(int col);
+void Log_End();
 
 // One stream each, the decoder's acknowledge counted over all of it (send_stream); 1 when
 // acknowledged, 0 when not or when the arguments are refused (then nothing is sent).
@@ -171,9 +183,9 @@ int16_t nmra_verify_cvbyte(int16_t cv, int16_t value);   // cv 1..1024, value 0.
 int16_t nmra_cv_bit(int16_t cv, int16_t bit, int16_t value, int16_t write);
 
 // Reads a CV with eight bit verifies and a confirming byte verify, logged in red in the log
-// window (screen columns 8..73, rows 11..21): "Lees CV#n", the bits found, then " = v" and
-// "Read Oke" or " ? v" and "Read Error". Returns the value assembled (also after a failed
-// confirmation); 0 and nothing done without an acknowledge circuit (ACK 0).
+// window: "Lees CV#n", the bits found, then " = v" and "Read Oke" or " ? v" and "Read Error"
+// (Lees_Oke 1 or 0). Returns the value assembled (also after a failed confirmation); 0 and
+// nothing done without an acknowledge circuit (ACK 0, Lees_Oke 0).
 int16_t Lees_CV(int16_t cv);
 // Writes a CV and, with an acknowledge circuit, verifies it; logged: "Programmeer CV#n", the
 // bits, " = v", then " Program Oke /" or " Program Error /" and " Verify Oke " or
@@ -203,6 +215,9 @@ int16_t Get_Int_XY(int16_t x, int16_t y, int16_t def, int16_t line, const char* 
 // The yes/no question of the same field: "J/N ?" at column x - 1 of row y, one key: 74 ('J')
 // for j or J, otherwise 78 ('N'). line as Get_Int_XY, but the row is not cleared at the end.
 int16_t Get_JN_XY(int16_t x, int16_t y, int16_t line, const char* prompt);
+// The field's idle step between keys in the program's variant (above), for a program that waits
+// for a key the way the number field does.
+void Field_Idle();
 
 // A divider across the current window on row row: 204, 205 ..., 185.
 void MenuLine(int16_t row);

@@ -21,8 +21,9 @@ constexpr int16_t kEsc = 27;
 constexpr int16_t kBackspace = 8;
 constexpr int kLightText = 70;   // the running text as the window shows it
 
-// The idle step between keys, by the program's variant.
-void field_idle() {
+}  // namespace
+
+void Field_Idle() {
   switch (Tool_Choices.field) {
     case 'A':
     case 'U':
@@ -38,6 +39,8 @@ void field_idle() {
       break;
   }
 }
+
+namespace {
 
 void field_prompt(int16_t line, const char* prompt) {
   if (line > 0) ClearLine(line, line);
@@ -95,7 +98,7 @@ int16_t Get_Int_XY(int16_t x, int16_t y, int16_t def, int16_t line, const char* 
   for (;;) {
     gotoxy(x + 3, y);
     if (!kbhit()) {
-      field_idle();
+      Field_Idle();
       continue;
     }
     Key = Read_Key();
@@ -141,7 +144,7 @@ int16_t Get_JN_XY(int16_t x, int16_t y, int16_t line, const char* prompt) {
   for (;;) {
     gotoxy(x + 3, y);
     if (kbhit()) break;
-    field_idle();
+    Field_Idle();
   }
   Key = Read_Key();
   return Key == 'j' || Key == 'J' ? 74 : 78;
