@@ -15,7 +15,7 @@ extern uint32_t trein_loop;  // round-robin counter
 extern double Ktijd;         // seconds: detection, or the last failed restart
 extern double Kcyclus;       // the growing extra restart interval, 0 .. 3.5 s
 extern double StopTijd;      // seconds: the last switch-off by UIT
-extern int16_t RKraanNummer;  // record of the crane locomotive (RM setting) at its last turn, 0 none
+extern int16_t RKraanNummer;  // the crane's record (RM setting) at its last turn, 0 none
 extern int16_t S88count;     // S88 scans counted for the statistics line; 0 at every track-off
 
 // Seconds from the BIOS tick counter (monotonic, no midnight wrap).

@@ -445,18 +445,34 @@ TEST_F(Scenario, TheCraneFollowsItsLocomotive) {
   EXPECT_LT(m->motorola[11].packets, 2 * other);  // the hidden record: only its own turns
 }
 
-// The addresses of the track log's bursts that start after from_us.
-std::vector<std::string> burst_addresses(const std::string& log, unsigned long long from_us) {
-  std::vector<std::string> out;
+// A burst of the track log: its start, the end of its last whole send, its address.
+struct Burst {
+  unsigned long long start = 0, end = 0;
+  std::string address;
+};
+
+std::vector<Burst> bursts(const std::string& log) {
+  std::vector<Burst> out;
   std::istringstream in(log);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream f(line);
-    unsigned long long start = 0;
-    std::string port, what, power, protocol, bit, address;
-    f >> start >> port >> what >> power >> protocol >> bit >> address;
-    if (what == "burst" && start > from_us) out.push_back(address);
+    Burst b;
+    std::string port, what, power, protocol, bit;
+    f >> b.start >> port >> what >> power >> protocol >> bit >> b.address;
+    size_t e = line.find(" end=");
+    if (what != "burst" || e == std::string::npos) continue;
+    b.end = std::stoull(line.substr(e + 5));
+    out.push_back(b);
   }
+  return out;
+}
+
+// The addresses of the bursts that start after from_us.
+std::vector<std::string> burst_addresses(const std::string& log, unsigned long long from_us) {
+  std::vector<std::string> out;
+  for (const Burst& b : bursts(log))
+    if (b.start > from_us) out.push_back(b.address);
   return out;
 }
 
@@ -516,19 +532,10 @@ TEST_F(Scenario, AKeyDuringALongCoilWaitDoesNotStopTheRefresh) {
                   {}, {{"SPX_TRACK_LOG", "track.log"}});
   ASSERT_EQ(r.rc, 0) << r.log;
   // the locomotive's bursts cover the wait: no silence of the refresh from 14 s to 26 s
-  std::istringstream in(dir_->read("track.log"));
-  std::string line;
   unsigned long long covered_to = 14000000;
-  while (std::getline(in, line)) {
-    std::istringstream f(line);
-    unsigned long long start = 0;
-    std::string port, what, power, protocol, bit, address;
-    f >> start >> port >> what >> power >> protocol >> bit >> address;
-    size_t e = line.find(" end=");
-    if (what != "burst" || address != "3" || e == std::string::npos) continue;
-    unsigned long long end = std::stoull(line.substr(e + 5));
-    if (start <= covered_to + 100000 && end > covered_to) covered_to = end;
-  }
+  for (const Burst& b : bursts(dir_->read("track.log")))
+    if (b.address == "3" && b.start <= covered_to + 100000 && b.end > covered_to)
+      covered_to = b.end;
   EXPECT_GT(covered_to, 26000000u);
   auto m = machine();
   EXPECT_EQ(m->dcc_accessory[5] & 1, 0);  // both went from straight to diverging
