@@ -6,6 +6,25 @@
 
 int16_t CVs[CV_TABLE];
 
+void Put_Text(int x, int y, int color, const char* text) {
+  textcolor(color);
+  gotoxy(x, y);
+  cputs(text);
+}
+
+int Put_Lines(int x, int y, int color, std::initializer_list<const char*> lines) {
+  for (const char* t : lines) Put_Text(x, y++, color, t);
+  return y;
+}
+
+int16_t Read_Scan_Key() {
+  int c = getch();
+  if (c == 0) return static_cast<int16_t>(-getch());
+  return static_cast<int16_t>(c);
+}
+
+bool Is_Key(int16_t k, char capital) { return k == capital || k == capital + ('a' - 'A'); }
+
 char Com_Digit() {
   switch (static_cast<uint16_t>(com_Booster)) {
     case 0x2F8: return '2';
@@ -20,29 +39,18 @@ void Signal_Line(const char* word) {
 }
 
 void Cv_File_Intro(int16_t col) {
-  textcolor(YELLOW);
-  gotoxy(15, 3);
-  cputs("    In Spoorvex geselecteerd");
-  textcolor(BLUE);
-  gotoxy(45, 3);
-  cputs(naam);
+  Put_Text(15, 3, YELLOW, "    In Spoorvex geselecteerd");
+  Put_Text(45, 3, BLUE, naam);
   if (Test_File(CV_file)) {
-    textcolor(YELLOW);
-    gotoxy(15, 4);
-    cputs("  CV's opgeslagen in bestand");
-    textcolor(BLUE);
-    gotoxy(45, 4);
-    cputs(CV_file);
-    gotoxy(col, 6);
-    cputs("De waarden van geprogrammeerde CV's worden aan dit bestand");
-    gotoxy(col, 7);
-    cputs("toegevoegd of indien reeds aanwezig vervangen.");
+    Put_Text(15, 4, YELLOW, "  CV's opgeslagen in bestand");
+    Put_Text(45, 4, BLUE, CV_file);
+    Put_Lines(col, 6, BLUE,
+              {"De waarden van geprogrammeerde CV's worden aan dit bestand",
+               "toegevoegd of indien reeds aanwezig vervangen."});
   } else {
-    textcolor(BLUE);
-    gotoxy(col, 5);
-    cputs("Er zijn nog geen CV's in een bestand opgeslagen.");
-    gotoxy(col, 6);
-    cputs("De waarden van geprogrammeerde CV's worden opgeslagen in");
+    Put_Lines(col, 5, BLUE,
+              {"Er zijn nog geen CV's in een bestand opgeslagen.",
+               "De waarden van geprogrammeerde CV's worden opgeslagen in"});
     gotoxy(col, 7);
     cprintf("bestand '%s' voor verder gebruik in Spoorvex.", CV_file);
   }
@@ -55,8 +63,10 @@ int16_t Save_Cv_Box() {
   textcolor(YELLOW);
   clrscr();
   gotoxy(5, 2);
-  if (rc == 0) cprintf(" CV-waarden zijn in '%s' opgeslagen.", CV_file);
-  else cprintf(" CV-waarden NIET in '%s' opgeslagen!", CV_file);
+  if (rc == 0)
+    cprintf(" CV-waarden zijn in '%s' opgeslagen.", CV_file);
+  else
+    cprintf(" CV-waarden NIET in '%s' opgeslagen!", CV_file);
   window(W_left, W_top, W_right, W_bottom);
   return rc;
 }

@@ -6,12 +6,24 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "tools/common/spxtools.h"
 
 // The CV table of the selected locomotive: CV 1..1024, -1 where no value is known. It holds
 // only values loaded from the CV file, read back from the decoder or programmed.
 extern int16_t CVs[CV_TABLE];
+
+// Text at window column x, row y in the colour (the background as it is).
+void Put_Text(int x, int y, int color, const char* text);
+// Lines from window row y down, one a row, at column x; returns the row after the last.
+int Put_Lines(int x, int y, int color, std::initializer_list<const char*> lines);
+
+// One key as the screens with arrow and function keys take it: a character as typed, an
+// extended key as its negative scan code (F1 -59, Left -75).
+int16_t Read_Scan_Key();
+// Whether key k is the letter capital in either case.
+bool Is_Key(int16_t k, char capital);
 
 // The booster port's COM number, '1' .. '4', from com_Booster.
 char Com_Digit();

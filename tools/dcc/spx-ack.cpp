@@ -20,30 +20,24 @@ constexpr int16_t kEnter = 13;
 constexpr int16_t kEsc = 27;
 constexpr int16_t kBitDue = 'c';
 constexpr int16_t kBytePhase = 999;
-constexpr int16_t kLeft = -'K';   // extended keys as their negative scan codes
+constexpr int16_t kLeft = -'K';  // extended keys as their negative scan codes
 constexpr int16_t kRight = -'M';
 constexpr uint8_t MSR_RI = 0x40;
 constexpr int kTrace = 500;
 const char kTitle[] = " A C K  t e s t p r o g r a m m a ";
 
 int16_t cv = 1;
-int16_t position = 0;   // 0..7, 8: every bit done
+int16_t position = 0;  // 0..7, 8: every bit done
 int16_t mask = 1;
-int16_t value = 0;      // assembled from the bit verifies
-int16_t address = 0;    // verified as a byte
+int16_t value = 0;    // assembled from the bit verifies
+int16_t address = 0;  // verified as a byte
 int16_t stepping = 1;
 int16_t loops = 0;
-int16_t acks = 0;       // '+' characters counted
+int16_t acks = 0;  // '+' characters counted
 char trace[kTrace];
 int trace_color = WHITE;
 
 uint8_t msr() { return inportb(static_cast<uint16_t>(com_Booster + 6)); }
-
-void at(int x, int y, int color, const char* text) {
-  textcolor(color);
-  gotoxy(x, y);
-  cputs(text);
-}
 
 void menu_window() { window(W_left, W_top, W_right, W_bottom); }
 void trace_window() { window(11, 6, 70, 12); }
@@ -62,34 +56,35 @@ bool start_screen() {
   position = 0;
   MenuWindow(2, 18, 70, BLUE, CYAN, kTitle);
   int row = 2;
-  for (const char* t : {"Zorg dat en DCC-locomotief op het programmeerspoor staat.",
-                        "Eerst zal d.m.v. 8 keer een verifybit getracht worden het",
-                        "adres in CV1 uit te lezen. Indien dit niet lukt, omdat",
-                        "de ACK-detectie niet (goed) werkt wat adres=0 opleverd,",
-                        "zal gevraagd worden het adres in te typen.", "",
-                        "Vervolgens zal continue een verifybyte op CV1 met het ",
-                        "adres worden uitgevoerd."})
-    at(8, row++, BLUE, t);
+  row = Put_Lines(
+      8, row, BLUE,
+      {"Zorg dat en DCC-locomotief op het programmeerspoor staat.",
+       "Eerst zal d.m.v. 8 keer een verifybit getracht worden het",
+       "adres in CV1 uit te lezen. Indien dit niet lukt, omdat",
+       "de ACK-detectie niet (goed) werkt wat adres=0 opleverd,",
+       "zal gevraagd worden het adres in te typen.", "",
+       "Vervolgens zal continue een verifybyte op CV1 met het ", "adres worden uitgevoerd."});
   gotoxy(8, row++);
   cprintf("Een positive ACK-puls zal in het testscherm als %c%cn ", 130, 130);
-  at(8, row, BLUE, "of meer ");
+  Put_Text(8, row, BLUE, "of meer ");
   textcolor(RED);
   cputs("++");
   textcolor(BLUE);
   cputs(" te zien zijn.");
 
   row = 13;
-  if (!(msr() & MSR_RI)) at(15, row++, RED + BLINK, "Mogelijk is er geen ACK-schakeling actief");
+  if (!(msr() & MSR_RI))
+    Put_Text(15, row++, RED + BLINK, "Mogelijk is er geen ACK-schakeling actief");
   textcolor(BLUE);
   gotoxy(15, row);
   Signal_Line("methode");
   row += 2;
   textbackground(RED);
-  at(13, row, YELLOW, "     Enter : start ACK test op CV           ");
+  Put_Text(13, row, YELLOW, "     Enter : start ACK test op CV           ");
   gotoxy(46, row);
   cprintf("%d", cv);
-  at(13, row + 1, YELLOW, "   0 t/m 9 : alternatief CVnummer (+ Enter) ");
-  at(13, row + 2, YELLOW, "       Esc : stop ACK test                  ");
+  Put_Text(13, row + 1, YELLOW, "   0 t/m 9 : alternatief CVnummer (+ Enter) ");
+  Put_Text(13, row + 2, YELLOW, "       Esc : stop ACK test                  ");
 
   Key = Aftellen();
   if (Key == 0 || Key == kEsc) {
@@ -107,13 +102,6 @@ bool start_screen() {
     if (Key != kEsc) cv = n;
   }
   return true;
-}
-
-// A key as this screen takes it: characters as typed, an extended key as its negative scan code.
-int16_t read_key() {
-  int c = getch();
-  if (c == 0) return static_cast<int16_t>(-getch());
-  return static_cast<int16_t>(c);
 }
 
 // An operation's acknowledge, which counts only with a circuit.
@@ -204,11 +192,11 @@ void show_trace(int n) {
   trace_window();
   textbackground(CYAN);
   uint8_t status = msr();
-  at(5, 1, BLUE, "Modem Status Register : ");
+  Put_Text(5, 1, BLUE, "Modem Status Register : ");
   textcolor(WHITE);
   gotoxy(29, 1);
   prtbyte(status, 8);
-  at(40, 1, YELLOW, "ack-count=");
+  Put_Text(40, 1, YELLOW, "ack-count=");
   textcolor(WHITE);
   cprintf("%d   ", acks);
 
@@ -253,18 +241,18 @@ void test_screen() {
   gotoxy(16, 13);
   for (int i = 0; i < 8; ++i) putch(250);
   cputs("1  :  3 inleidende reset commando's");
-  at(16, 14, BLUE, "N--------  :  Nde verify byte commando");
+  Put_Text(16, 14, BLUE, "N--------  :  Nde verify byte commando");
   gotoxy(16, 15);
   putch('E');
   for (int i = 0; i < 8; ++i) putch(250);
   cputs("  :  6 afsluitende reset commando's");
-  at(16, 16, RED, "+++++++++");
+  Put_Text(16, 16, RED, "+++++++++");
   textcolor(BLUE);
   cputs("  :  positieve ACK detectie");
   gotoxy(20, 17);
   cprintf("%c  %c  :  'bevries'/ selecteer bitverify", 17, 16);
-  at(20, 18, BLUE, "Enter  :  Start uitleescyclus opnieuw");
-  at(22, 19, BLUE, "Esc  :  Stop");
+  Put_Text(20, 18, BLUE, "Enter  :  Start uitleescyclus opnieuw");
+  Put_Text(22, 19, BLUE, "Esc  :  Stop");
 
   ACK_Circuit();
   nmra_cv_bit(cv, 0, 1, 0);
@@ -283,10 +271,8 @@ void test_screen() {
     textbackground(CYAN);
     if (kbhit()) {
       // a key this screen does not know leaves the state as it was
-      switch (int16_t k = read_key()) {
-        case kEsc:
-          PRG_off();
-          return;
+      switch (int16_t k = Read_Scan_Key()) {
+        case kEsc: PRG_off(); return;
         case kLeft:
         case kRight:
           position = static_cast<int16_t>(k == kLeft ? (position < 7 ? position + 1 : 7)
@@ -309,16 +295,19 @@ void test_screen() {
           nmra_cv_bit(cv, position, static_cast<int16_t>(!(value >> position & 1)), 1);
           Key = kBitDue;
           break;
-        default:
-          break;
+        default: break;
       }
     }
-    if (Key == kBitDue && position <= 7) bit_verify();
-    else if (Key == kBytePhase) byte_verify();
+    if (Key == kBitDue && position <= 7)
+      bit_verify();
+    else if (Key == kBytePhase)
+      byte_verify();
     textcolor(BLUE);
     gotoxy(25, 11);
-    if (stepping) cprintf("%31s", "");
-    else cputs("P :  programmeer / verander bit");
+    if (stepping)
+      cprintf("%31s", "");
+    else
+      cputs("P :  programmeer / verander bit");
 
     if (Key != kBytePhase) {
       if (position == 8) {

@@ -11,17 +11,11 @@ namespace {
 
 constexpr int16_t kEsc = 27;
 
-void at(int x, int y, int color, const char* text) {
-  textcolor(color);
-  gotoxy(x, y);
-  cputs(text);
-}
-
 // The prompt of the list area's last row with its blinking question mark; waits for a key.
 void prompt(const char* text, int mark) {
   textbackground(RED);
-  at(17, 20, YELLOW, text);
-  at(mark, 20, YELLOW + BLINK, "?");
+  Put_Text(17, 20, YELLOW, text);
+  Put_Text(mark, 20, YELLOW + BLINK, "?");
   (void)Read_Key();
   textbackground(CYAN);
 }
@@ -29,18 +23,18 @@ void prompt(const char* text, int mark) {
 void CVs_Window() {
   MenuWindow(1, 23, 80, BLUE, CYAN, " Weergeven van CV's ");
   if (!extract_Naam()) return;
-  at(15, 2, BLUE, "    In Spoorvex geselecteerd");
-  at(45, 2, YELLOW, naam);
+  Put_Text(15, 2, BLUE, "    In Spoorvex geselecteerd");
+  Put_Text(45, 2, YELLOW, naam);
   CV_Clear(CVs);
   if (CV_Read(CV_file, CVs, nullptr) < 0) {
-    at(15, 3, BLUE, "    Er zijn nog geen CV's in een bestand opgeslagen.");
+    Put_Text(15, 3, BLUE, "    Er zijn nog geen CV's in een bestand opgeslagen.");
     Aftellen();
     return;
   }
-  at(15, 3, BLUE, "  CV's opgeslagen in bestand");
-  at(45, 3, YELLOW, CV_file);
+  Put_Text(15, 3, BLUE, "  CV's opgeslagen in bestand");
+  Put_Text(45, 3, YELLOW, CV_file);
   MenuLine(4);
-  at(15, 4, WHITE, " getoond worden de CV's welke ongelijk aan 0 zijn ");
+  Put_Text(15, 4, WHITE, " getoond worden de CV's welke ongelijk aan 0 zijn ");
 
   // the list area: inside the frame, under the divider
   window(W_left + 4, W_top + 4, W_right - 4, W_bottom - 1);
@@ -66,7 +60,7 @@ void CVs_Window() {
     prtbyte(CVs[cv], 8);
     cprintf(" %03d", CVs[cv]);
     if (kbhit() && (Key = Read_Key()) == kEsc) {
-      at(column + 4, row, YELLOW, "   -         ");
+      Put_Text(column + 4, row, YELLOW, "   -         ");
       break;
     }
   }

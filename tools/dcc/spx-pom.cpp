@@ -36,25 +36,10 @@ int16_t Help = 1;
 
 const char kRunning[] = "                       gehele baan actief                         ";
 
-void at(int x, int y, int color, const char* text) {
-  textcolor(color);
-  gotoxy(x, y);
-  cputs(text);
-}
-
 void blank_rows(int from, int to) {
   textbackground(CYAN);
   for (int r = from; r <= to; ++r) ClearLine(static_cast<int16_t>(r), static_cast<int16_t>(r));
 }
-
-// A key as the screens take it: letters as typed, an extended key as its negative scan code.
-int16_t read_key() {
-  int c = getch();
-  if (c == 0) return static_cast<int16_t>(-getch());
-  return static_cast<int16_t>(c);
-}
-
-bool is(int16_t k, char a) { return k == a || k == a + ('a' - 'A'); }
 
 // A number field that asks again until the typed number lies in lo..hi; Esc gives -1 (Key
 // Esc). The field's letters E and B (-101, -98) are no number here.
@@ -62,7 +47,7 @@ int16_t ask_number(int16_t x, int16_t y, int16_t def, int16_t lo, int16_t hi) {
   for (;;) {
     int16_t n = Get_Int_XY(x, y, def, 0, "");
     if (Key == kEsc) return -1;
-    bool letter = is(Key, 'E') || is(Key, 'B');
+    bool letter = Is_Key(Key, 'E') || Is_Key(Key, 'B');
     if (Key == kEnter && !letter && n >= lo && n <= hi) return n;
     Key = 0;
   }
@@ -71,8 +56,7 @@ int16_t ask_number(int16_t x, int16_t y, int16_t def, int16_t lo, int16_t hi) {
 // The choice box under a text: yellow on red, 40 wide, its lines at column 10.
 int16_t box(int16_t top, std::initializer_list<const char*> lines) {
   MenuWindow(top, static_cast<int16_t>(lines.size()), 40, YELLOW, RED, "");
-  int row = 2;
-  for (const char* t : lines) at(10, row++, YELLOW, t);
+  Put_Lines(10, 2, YELLOW, lines);
   return Aftellen();
 }
 
@@ -109,19 +93,18 @@ void show_turnout() {
 void accessory_keys() {
   textbackground(CYAN);
   int row = 12;
-  for (const char* t : {"     0t/m9 Enter : geef het wisselnummer ",
-                        "   C 0t/m9 Enter : CV-nummer                 ",
-                        "   W 0t/m9 Enter : CV-waarde        ",
-                        "       Backspace : verander stand            ",
-                        "      Spatiebalk : (de)activeer wissel       ",
-                        "             Esc : stop                      "})
-    at(15, row++, BLUE, t);
+  row = Put_Lines(
+      15, row, BLUE,
+      {"     0t/m9 Enter : geef het wisselnummer ", "   C 0t/m9 Enter : CV-nummer                 ",
+       "   W 0t/m9 Enter : CV-waarde        ", "       Backspace : verander stand            ",
+       "      Spatiebalk : (de)activeer wissel       ",
+       "             Esc : stop                      "});
 }
 
 // The turnout number (the key that called it, a digit, is its first), its decoder and pair.
 void ask_turnout() {
   textbackground(CYAN);
-  at(15, 12, BLUE, "      0t/m9 Enter : geef het wisselnummer ");
+  Put_Text(15, 12, BLUE, "      0t/m9 Enter : geef het wisselnummer ");
   int16_t n = ask_number(28, 3, 3, 1, kTurnoutMax);
   wis.address = n < 0 ? 3 : n;  // Esc: the field's default
   wis.position = 1;
@@ -133,13 +116,13 @@ void ask_turnout() {
   textcolor(BLUE);
   gotoxy(27, 3);
   cprintf("   %d", wis.address);
-  at(55, 3, BLUE, wis.type);
-  at(40, 4, BLUE, "decoderadres");
-  at(10, 3, BLUE, "   stand               ");
+  Put_Text(55, 3, BLUE, wis.type);
+  Put_Text(40, 4, BLUE, "decoderadres");
+  Put_Text(10, 3, BLUE, "   stand               ");
   gotoxy(55, 4);
   cprintf("%d - %d", decoder, pair);
   show_turnout();
-  at(9, 6, BLUE, "CV-nummer           CV-waarde");
+  Put_Text(9, 6, BLUE, "CV-nummer           CV-waarde");
   accessory_keys();
 }
 
@@ -157,10 +140,10 @@ void accessory_screen() {
   MenuWindow(3, 20, 70, BLUE, CYAN, " DCC-wisseldecoder Program On Main (POM) ");
   LoopLicht();
   MenuLine(10);
-  at(15, 3, BLUE, "wisselnummer");
-  at(48, 3, BLUE, "type   ");
+  Put_Text(15, 3, BLUE, "wisselnummer");
+  Put_Text(48, 3, BLUE, "type   ");
   std::strcpy(wis.type, "NA ");
-  at(55, 3, BLUE, wis.type);
+  Put_Text(55, 3, BLUE, wis.type);
   cv_no = cv_value = 0;
   Key = 0;
   ask_turnout();
@@ -173,18 +156,18 @@ void accessory_screen() {
       if (Key == kEsc) break;
       if (Key >= '0' && Key <= '9') {
         textbackground(CYAN);
-        at(12, 3, BLUE, "   wisselnummer");
-        at(48, 3, BLUE, "type         ");
-        at(55, 3, BLUE, "NA        ");
+        Put_Text(12, 3, BLUE, "   wisselnummer");
+        Put_Text(48, 3, BLUE, "type         ");
+        Put_Text(55, 3, BLUE, "NA        ");
         gotoxy(55, 4);
         cprintf("%10s", "");
         blank_rows(14, 18);
         ask_turnout();
-      } else if (is(Key, 'C')) {
+      } else if (Is_Key(Key, 'C')) {
         cv_no = cv_value = 0;
         Key = '0';
         blank_rows(12, 12);
-        at(15, 13, BLUE, "      0t/m9 Enter : CV-nummer                 ");
+        Put_Text(15, 13, BLUE, "      0t/m9 Enter : CV-nummer                 ");
         blank_rows(14, 18);
         int16_t n = ask_number(20, 6, 0, 0, XCH_CV_MAX);
         cv_no = n < 0 ? 0 : n;
@@ -196,9 +179,9 @@ void accessory_screen() {
           Key = 0;
           value_entry(40, 38, 0);
         }
-      } else if (is(Key, 'W') && cv_no != 0) {
+      } else if (Is_Key(Key, 'W') && cv_no != 0) {
         blank_rows(12, 13);
-        at(15, 14, BLUE, "   0t/m9 Enter : CV-waarde        ");
+        Put_Text(15, 14, BLUE, "   0t/m9 Enter : CV-waarde        ");
         blank_rows(15, 18);
         Key = 0;
         value_entry(40, 38, 0);
@@ -216,7 +199,8 @@ void accessory_screen() {
         Key = 0;
       }
       accessory_keys();
-      if (Key == kEnter && cv_no != 0) NMRA_Accessory_CVAI(wis.address, wis.coil_on, cv_no, cv_value);
+      if (Key == kEnter && cv_no != 0)
+        NMRA_Accessory_CVAI(wis.address, wis.coil_on, cv_no, cv_value);
     }
     LoopLicht();
   }
@@ -227,13 +211,13 @@ void accessory_screen() {
 
 void accessory_branch() {
   MenuWindow(3, 20, 70, BLUE, CYAN, " DCC-wisseldecoder Program On Main (POM) ");
-  at(8, 5, BLUE, "Met behulp van de Backspace toets wordt de geselecteerde");
-  at(8, 6, BLUE, "wissel beurtelings recht / afbuigend geactiveerd.");
-  at(8, 8, BLUE, "Pas op! Het wissel blijft bekrachtigd (Set) tot de Spatie-");
-  at(8, 9, BLUE, "balk wordt ingedrukt (Reset). ");
-  at(8, 10, BLUE, "D.m.v. meerdere keren Spatiebalk achter elkaar kan tussen ");
-  at(8, 11, BLUE, "Set en Reset worden gewisseld.");
-  at(8, 13, BLUE, "Programmeer acties worden gemarkeerd met een piepje.");
+  Put_Text(8, 5, BLUE, "Met behulp van de Backspace toets wordt de geselecteerde");
+  Put_Text(8, 6, BLUE, "wissel beurtelings recht / afbuigend geactiveerd.");
+  Put_Text(8, 8, BLUE, "Pas op! Het wissel blijft bekrachtigd (Set) tot de Spatie-");
+  Put_Text(8, 9, BLUE, "balk wordt ingedrukt (Reset). ");
+  Put_Text(8, 10, BLUE, "D.m.v. meerdere keren Spatiebalk achter elkaar kan tussen ");
+  Put_Text(8, 11, BLUE, "Set en Reset worden gewisseld.");
+  Put_Text(8, 13, BLUE, "Programmeer acties worden gemarkeerd met een piepje.");
   int16_t last = static_cast<int16_t>(W_top + 13 - 1);
   if (box(static_cast<int16_t>(last + 4), {"Enter : start programmeren  ", "  Esc : hoofdmenu   ",
                                            "        maak een keuze      "}) != kEnter)
@@ -258,8 +242,10 @@ void Loc_Help(int16_t cv) {
   textcolor(BLUE);
   for (int i = 0; i < 7; ++i) {
     gotoxy(15, 12 + i);
-    if (Help == 1) cputs(kHelp[i]);
-    else cprintf(kCommands[i], cv);
+    if (Help == 1)
+      cputs(kHelp[i]);
+    else
+      cprintf(kCommands[i], cv);
   }
 }
 
@@ -301,7 +287,7 @@ void program_loc_cv() {
 // The value of the selected CV, from its table entry; Esc leaves entry and decoder as they were.
 void loc_value_entry() {
   blank_rows(12, 13);
-  at(15, 14, BLUE, "     0t/m9 Enter : CV waarde");
+  Put_Text(15, 14, BLUE, "     0t/m9 Enter : CV waarde");
   blank_rows(15, 18);
   Key = 0;
   int16_t v = ask_number(50, 5, CVs[cv_no] < 0 ? 0 : CVs[cv_no], 0, 255);
@@ -321,12 +307,12 @@ void loc_value_entry() {
 
 void loc_key(int16_t k) {
   int16_t top = loc.type[1] == 'B' ? 15 : 28;  // 14 steps: step 15 is the top
-  if (is(k, 'H')) {
+  if (Is_Key(k, 'H')) {
     Help = static_cast<int16_t>(!Help);
     Loc_Help(cv_no);
-  } else if (is(k, 'C')) {
+  } else if (Is_Key(k, 'C')) {
     blank_rows(12, 12);
-    at(15, 13, BLUE, "     0t/m9 Enter : CV nummer          ");
+    Put_Text(15, 13, BLUE, "     0t/m9 Enter : CV nummer          ");
     blank_rows(14, 18);
     Help = 1;
     cv_no = cv_value = 0;
@@ -337,9 +323,9 @@ void loc_key(int16_t k) {
     textcolor(RED);
     gotoxy(28, 5);
     cprintf("  %d  ", cv_no);
-    at(15, 13, BLUE, "   C 0t/m9 Enter : CV nummer          ");
+    Put_Text(15, 13, BLUE, "   C 0t/m9 Enter : CV nummer          ");
     if (cv_no != 0) loc_value_entry();
-  } else if (is(k, 'W') && cv_no != 0) {
+  } else if (Is_Key(k, 'W') && cv_no != 0) {
     loc_value_entry();
   } else if (k == kPgUp && cv_no != 0) {
     if (CVs[cv_no] < 255) {
@@ -367,7 +353,7 @@ void loc_key(int16_t k) {
       loc.speed = static_cast<int16_t>(loc.speed == 2 ? 0 : loc.speed - 1);
       LokProg = 0;
     }
-  } else if (is(k, 'R') || k == kPad5) {
+  } else if (Is_Key(k, 'R') || k == kPad5) {
     loc.dir = static_cast<int16_t>(-loc.dir);
     LokProg = 0;
   }
@@ -376,12 +362,12 @@ void loc_key(int16_t k) {
 void loc_screen() {
   MenuWindow(3, 20, 70, BLUE, CYAN, " DCC-locdecoder Program On Main (POM) ");
   MenuLine(11);
-  at(15, 3, YELLOW, "decoderadres             type");
+  Put_Text(15, 3, YELLOW, "decoderadres             type");
   int16_t hi = type_text[1] == '3' ? DCC_LONG_MAX : DCC_SHORT_MAX;
   int16_t address = prog_address;
   if (address < 1 || address > hi) {
-    at(15, 13, BLUE, "     0t/m9 Enter : geef het decoderadres  ");
-    at(15, 14, BLUE, "             Esc : stop");
+    Put_Text(15, 13, BLUE, "     0t/m9 Enter : geef het decoderadres  ");
+    Put_Text(15, 14, BLUE, "             Esc : stop");
     Key = 0;
     address = ask_number(28, 3, 3, 1, hi);
     blank_rows(13, 14);
@@ -396,8 +382,8 @@ void loc_screen() {
   loc.speed = 0;
   loc.dir = 1;
   textbackground(CYAN);
-  at(6, 4, BLUE, "snelheid / Functie(s)   ");
-  at(8, 5, BLUE, " te programmeren CV         met waarde");
+  Put_Text(6, 4, BLUE, "snelheid / Functie(s)   ");
+  Put_Text(8, 5, BLUE, " te programmeren CV         met waarde");
   textcolor(WHITE);
   gotoxy(27, 3);
   cprintf("   %d   ", address);
@@ -409,8 +395,8 @@ void loc_screen() {
   for (int f = 0; f <= 12; ++f) putch('.');
   call_nmra('L');
   textbackground(CYAN);
-  at(15, 12, BLUE, "          H(elp) : locomotiefcommando's  ");
-  at(15, 13, BLUE, "   C 0t/m9 Enter : CV nummer             ");
+  Put_Text(15, 12, BLUE, "          H(elp) : locomotiefcommando's  ");
+  Put_Text(15, 13, BLUE, "   C 0t/m9 Enter : CV nummer             ");
 
   LokProg = 1;
   B_Init("N1 ");
@@ -418,7 +404,7 @@ void loc_screen() {
   for (;;) {
     H_Wacht(100);
     if (kbhit()) {
-      int16_t k = read_key();
+      int16_t k = Read_Scan_Key();
       Key = k;
       if (Help == 1) {
         Help = 0;
@@ -448,14 +434,15 @@ void loc_branch() {
     row = 9;
   }
   textcolor(BLUE);
-  for (const char* t : {"Met behulp van het toetsenboard kan, tijdens het programmeren,",
-                        "de snelheid, richting en functies van de loc worden verand-",
-                        "derd. Zo worden de effecten van cv-veranderen direct merkbaar.", "",
-                        "Programmeer acties worden gemarkeerd met een piepje."})
-    at(6, row++, BLUE, t);
+  row = Put_Lines(6, row, BLUE,
+                  {"Met behulp van het toetsenboard kan, tijdens het programmeren,",
+                   "de snelheid, richting en functies van de loc worden verand-",
+                   "derd. Zo worden de effecten van cv-veranderen direct merkbaar.", "",
+                   "Programmeer acties worden gemarkeerd met een piepje."});
   int16_t last = static_cast<int16_t>(W_top + row - 2);
-  if (box(static_cast<int16_t>(last + 4), {"Enter : start programmeren  ", "  Esc : hoofdmenu         ",
-                                           "        maak een keuze      "}) != kEnter)
+  if (box(static_cast<int16_t>(last + 4),
+          {"Enter : start programmeren  ", "  Esc : hoofdmenu         ",
+           "        maak een keuze      "}) != kEnter)
     return;
   loc_screen();
 }
@@ -490,33 +477,35 @@ void POM_Program() {
   for (;;) {
     MenuWindow(3, 20, 70, BLUE, CYAN, " Program On Main  (POM) ");
     int row = 2;
-    for (const char* t : {"Programmeren van DCC locomotief- en wisseldecoders waarvan ",
-                          "de locomotief zich op een willekeurige positie op de baan ",
-                          "bevind of waarvan de wisseldecoder direct op de (hoofd)baan",
-                          "is aangesloten. ",
-                          "Betreffende decoders dienen uiteraard POM te ondersteunen.", "",
-                          "Indien nummerieke waarden worden gevraagd dienen deze beves-",
-                          "tigd te worden met Enter. Een CV-nummer wordt intoetst d.m.v.",
-                          "C gevolgd door het nummer, hierna kan direct de te program-",
-                          "meren cv-waarde worden ingetoest. Een andere / nieuwe CV- ",
-                          "waarde wordt ingetoetst door W gevolgd door de cv-waarde.",
-                          "Getoonde DCC commando's zijn exclusief preamble en errorbyte."})
-      at(6, row++, BLUE, t);
+    row =
+        Put_Lines(6, row, BLUE,
+                  {"Programmeren van DCC locomotief- en wisseldecoders waarvan ",
+                   "de locomotief zich op een willekeurige positie op de baan ",
+                   "bevind of waarvan de wisseldecoder direct op de (hoofd)baan",
+                   "is aangesloten. ", "Betreffende decoders dienen uiteraard POM te ondersteunen.",
+                   "", "Indien nummerieke waarden worden gevraagd dienen deze beves-",
+                   "tigd te worden met Enter. Een CV-nummer wordt intoetst d.m.v.",
+                   "C gevolgd door het nummer, hierna kan direct de te program-",
+                   "meren cv-waarde worden ingetoest. Een andere / nieuwe CV- ",
+                   "waarde wordt ingetoetst door W gevolgd door de cv-waarde.",
+                   "Getoonde DCC commando's zijn exclusief preamble en errorbyte."});
     textcolor(BLUE);
     gotoxy(15, 15);
     Signal_Line("methode");
     MenuWindow(18, 4, 40, YELLOW, RED, "");
-    at(10, 2, YELLOW, "  L : locomotiefdecoders");
-    at(10, 3, YELLOW, "  W : wisseldecoders");
-    at(10, 4, YELLOW, "Esc : stop");
-    at(10, 5, YELLOW, "      maak een keuze ");
+    Put_Text(10, 2, YELLOW, "  L : locomotiefdecoders");
+    Put_Text(10, 3, YELLOW, "  W : wisseldecoders");
+    Put_Text(10, 4, YELLOW, "Esc : stop");
+    Put_Text(10, 5, YELLOW, "      maak een keuze ");
     int16_t k;
     do k = Aftellen();
-    while (k != 0 && k != kEsc && !is(k, 'L') && !is(k, 'W'));
+    while (k != 0 && k != kEsc && !Is_Key(k, 'L') && !Is_Key(k, 'W'));
     if (k == 0 || k == kEsc) return;
     running_text();
-    if (is(k, 'L')) loc_branch();
-    else accessory_branch();
+    if (Is_Key(k, 'L'))
+      loc_branch();
+    else
+      accessory_branch();
   }
 }
 

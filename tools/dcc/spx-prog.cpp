@@ -20,15 +20,15 @@ namespace {
 
 constexpr int16_t kEnter = 13;
 constexpr int16_t kEsc = 27;
-constexpr int16_t kAuto = -98;      // the field's B, and the unattended list
+constexpr int16_t kAuto = -98;       // the field's B, and the unattended list
 constexpr int16_t kExtended = -101;  // the field's E
 constexpr int kListMax = 1024;
 
 char DBF_file[XCH_NAME];
-char Prog_file[XCH_NAME];   // "newprog.tmp" in automatic mode, else empty
-int16_t prog_read = 0;      // prog.tmp named a locomotive
-int16_t old_address = 0;    // its address, the database's record
-char melding[80];           // logged at the next round of the programming screen
+char Prog_file[XCH_NAME];  // "newprog.tmp" in automatic mode, else empty
+int16_t prog_read = 0;     // prog.tmp named a locomotive
+int16_t old_address = 0;   // its address, the database's record
+char melding[80];          // logged at the next round of the programming screen
 
 NewProg_Line list[kListMax];
 int list_count = 0;
@@ -37,14 +37,6 @@ const char kTitle[] = " DCC-locomotief decoders programmeren ";
 
 // A line of a file that is skipped: said in the log at the next round.
 void report(const char* text) { std::snprintf(melding, sizeof melding, "%.64s", text); }
-
-bool letter(char a) { return Key == a || Key == a + ('a' - 'A'); }
-
-void at(int x, int y, int color, const char* text) {
-  textcolor(color);
-  gotoxy(x, y);
-  cputs(text);
-}
 
 // Waits for one key as the number field does (idle packets and the running light).
 int16_t wait_key() {
@@ -62,8 +54,8 @@ bool start_screen() {
   gotoxy(15, 9);
   Signal_Line("methode");
   textbackground(RED);
-  at(15, 11, YELLOW, "      Enter : start programeren        ");
-  at(15, 12, YELLOW, "        Esc : uitlezen  afbreken       ");
+  Put_Text(15, 11, YELLOW, "      Enter : start programeren        ");
+  Put_Text(15, 12, YELLOW, "        Esc : uitlezen  afbreken       ");
   int16_t k = Aftellen();
   return k != 0 && k != kEsc;
 }
@@ -72,22 +64,22 @@ bool warning_screen() {
   MenuWindow(4, 18, 70, BLUE, CYAN, kTitle);
   int row = 3;
   if (ACK) {
-    for (const char* t : {"Een ACK-schakeling is actief d.w.z. dat voor het",
-                          "programmeren de huidige waarde eerst worden uit-",
-                          "gelezen en getoond waarna deze (eventueel) opnieuw",
-                          "geprogrammeerd kan worden."})
-      at(10, row++, BLUE, t);
+    row = Put_Lines(
+        10, row, BLUE,
+        {"Een ACK-schakeling is actief d.w.z. dat voor het",
+         "programmeren de huidige waarde eerst worden uit-",
+         "gelezen en getoond waarna deze (eventueel) opnieuw", "geprogrammeerd kan worden."});
     ++row;
   }
-  for (const char* t : {"Pas op bij het programmeren van DCC decoders! Bij het",
-                        "ontbreken van de speciale maatregelen t.b.v. een ",
-                        "programmeerspoor (o.a. afschakelen hoofdbaan) worden",
-                        "alle DCC decoders op de baan geprogrammeerd."})
-    at(10, row++, BLUE, t);
+  row = Put_Lines(10, row, BLUE,
+                  {"Pas op bij het programmeren van DCC decoders! Bij het",
+                   "ontbreken van de speciale maatregelen t.b.v. een ",
+                   "programmeerspoor (o.a. afschakelen hoofdbaan) worden",
+                   "alle DCC decoders op de baan geprogrammeerd."});
   ++row;
   textbackground(RED);
-  at(10, row++, YELLOW, "   Druk op een toets om het programmeren te starten   ");
-  at(10, row, YELLOW, "   Onderbreken programmeren d.m.v. de Esc toets       ");
+  Put_Text(10, row++, YELLOW, "   Druk op een toets om het programmeren te starten   ");
+  Put_Text(10, row, YELLOW, "   Onderbreken programmeren d.m.v. de Esc toets       ");
   int16_t k = Aftellen();
   return k != 0 && k != kEsc;
 }
@@ -95,9 +87,9 @@ bool warning_screen() {
 // newprog.tmp asked for a CV file that is no plain CV-file name: nothing is programmed.
 void refused_screen() {
   MenuWindow(4, 18, 70, BLUE, CYAN, kTitle);
-  at(5, 4, RED, melding);
-  at(10, 6, BLUE, "De eerste regel van newprog.tmp noemt geen CV-bestand.");
-  at(10, 7, BLUE, "Er is niets geprogrammeerd.");
+  Put_Text(5, 4, RED, melding);
+  Put_Text(10, 6, BLUE, "De eerste regel van newprog.tmp noemt geen CV-bestand.");
+  Put_Text(10, 7, BLUE, "Er is niets geprogrammeerd.");
   melding[0] = 0;
   Aftellen();
 }
@@ -119,17 +111,19 @@ void Change_Adres(int16_t old_adr, int16_t new_adr, const char* type) {
   cprintf("Indien het net geprogrammeerde adres (%d) in de", new_adr);
   gotoxy(10, 4);
   cprintf("plaats moet komen van een adres (%d) in %s", old_adr, DBF_file);
-  at(10, 5, BLUE, "geef dan een Enter, Esc betekent geen verandering.");
-  at(23, 5, YELLOW, "Enter");
-  at(30, 5, YELLOW, "Esc");
+  Put_Text(10, 5, BLUE, "geef dan een Enter, Esc betekent geen verandering.");
+  Put_Text(23, 5, YELLOW, "Enter");
+  Put_Text(30, 5, YELLOW, "Esc");
   if (wait_key() == kEnter) {
     Chd_Line l{};
     l.op = '+';
     l.key = old_adr;
     std::snprintf(l.type, sizeof l.type, "%s", type);
     l.address = new_adr;
-    if (Write_ChdLocs(&l, 1) == 0) Log_Entry(38, "Verander adres %d naar %d ", old_adr, new_adr);
-    else Log_Entry(38, "chd-locs.tmp niet geschreven");
+    if (Write_ChdLocs(&l, 1) == 0)
+      Log_Entry(38, "Verander adres %d naar %d ", old_adr, new_adr);
+    else
+      Log_Entry(38, "chd-locs.tmp niet geschreven");
     Log_End();
   }
   PRG_on();
@@ -166,8 +160,10 @@ int16_t bit_editor(int16_t value) {
     textcolor(BLUE);
     textbackground(WHITE);
     gotoxy(52 - p, 4);
-    if (value & 1 << p) cprintf("%d", p);
-    else putch('.');
+    if (value & 1 << p)
+      cprintf("%d", p);
+    else
+      putch('.');
     if (!kbhit()) {
       H_Wacht(10);
       continue;
@@ -179,8 +175,12 @@ int16_t bit_editor(int16_t value) {
     }
     if (c != 0) continue;
     switch (getch()) {
-      case 'K': if (p < 7) ++p; break;  // left: the next higher bit
-      case 'M': if (p > 0) --p; break;  // right: the next lower
+      case 'K':  // left: the next higher bit
+        if (p < 7) ++p;
+        break;
+      case 'M':  // right: the next lower
+        if (p > 0) --p;
+        break;
       case 'H': value = static_cast<int16_t>(value | 1 << p); break;
       case 'P': value = static_cast<int16_t>(value & ~(1 << p)); break;
       default: break;
@@ -202,7 +202,7 @@ void cv29_after_cv1(int16_t address) {
     cprintf("Reset CV29 bit 5 tbv Basisadres ?  J/N   %d", cv29);
     Key = 0;
     wait_key();
-    if (letter('J')) {
+    if (Is_Key(Key, 'J')) {
       cv29 = static_cast<int16_t>(cv29 & ~32);
       Program_CV(29, cv29);
       CVs[29] = cv29;
@@ -212,10 +212,10 @@ void cv29_after_cv1(int16_t address) {
   }
   if (!(cv29 & 2)) {
     textbackground(CYAN);
-    at(10, 6, BLUE, "Set CV29 bit 1 tbv 28 sp.steps ?  J/N ");
+    Put_Text(10, 6, BLUE, "Set CV29 bit 1 tbv 28 sp.steps ?  J/N ");
     Key = 0;
     wait_key();
-    if (letter('J')) {
+    if (Is_Key(Key, 'J')) {
       cv29 = static_cast<int16_t>(cv29 | 2);
       Program_CV(29, cv29);
       CVs[29] = cv29;
@@ -229,7 +229,7 @@ void cv29_after_cv1(int16_t address) {
 
 void one_cv(int16_t cv) {
   textbackground(CYAN);
-  at(10, 3, YELLOW, "CV-nummer                                   ");
+  Put_Text(10, 3, YELLOW, "CV-nummer                                   ");
   textcolor(WHITE);
   cprintf("%4d ", cv);
   bool read = read_into_table(cv);
@@ -238,19 +238,21 @@ void one_cv(int16_t cv) {
   char info[80] = "";
   const char* hint = "";
   if (entry != -1) {
-    if (read) std::snprintf(info, sizeof info, "Uitgelezen CV-waarde wordt getoond, nieuwe");
-    else std::snprintf(info, sizeof info, "CV-waarden uit '%s' wordt getoond, nieuwe", CV_file);
+    if (read)
+      std::snprintf(info, sizeof info, "Uitgelezen CV-waarde wordt getoond, nieuwe");
+    else
+      std::snprintf(info, sizeof info, "CV-waarden uit '%s' wordt getoond, nieuwe", CV_file);
     hint = "waarde d.m.v. ";
   }
   textbackground(CYAN);
-  if (info[0]) at(10, 5, BLUE, info);
+  if (info[0]) Put_Text(10, 5, BLUE, info);
   if (cv == 1 && CVs[29] >= 0) {
     textcolor(BLUE);
     gotoxy(10, 6);
     cprintf("CV29 heeft waarde %d / %02X(h) / ", CVs[29], CVs[29]);
     prtbyte(CVs[29], 8);
   }
-  at(10, 4, YELLOW, "Geef cv-waarde ");
+  Put_Text(10, 4, YELLOW, "Geef cv-waarde ");
   textcolor(BLUE);
   gotoxy(10, 6);
   cprintf("%s0t/m9 Enter of B-toets voor binaire input", hint);
@@ -258,7 +260,7 @@ void one_cv(int16_t cv) {
   int16_t value = 0;
   for (;;) {
     value = Get_Int_XY(55, 4, entry < 0 ? 0 : entry, 0, "");
-    if (letter('B')) {
+    if (Is_Key(Key, 'B')) {
       ClearLine(5, 6);
       value = bit_editor(entry < 0 ? 0 : entry);
       break;
@@ -268,8 +270,10 @@ void one_cv(int16_t cv) {
     ClearLine(6, 6);
     textcolor(BLUE);
     gotoxy(10, 6);
-    if (letter('E')) cputs("E is geen waarde: 0t/m255 Enter of B-toets");
-    else cprintf("%d is geen waarde: 0t/m255 Enter of B-toets", value);
+    if (Is_Key(Key, 'E'))
+      cputs("E is geen waarde: 0t/m255 Enter of B-toets");
+    else
+      cprintf("%d is geen waarde: 0t/m255 Enter of B-toets", value);
     Key = 0;
   }
   ClearLine(5, 6);
@@ -291,13 +295,16 @@ bool extended_address() {
   while (kbhit()) (void)Read_Key();
 
   textbackground(CYAN);
-  at(10, 3, YELLOW, "Geef het 'Extended Address'");
+  Put_Text(10, 3, YELLOW, "Geef het 'Extended Address'");
   bool shown = true;
   textcolor(BLUE);
   gotoxy(10, 4);
-  if (ACK) cputs("Waarde berekend uit uitgelezen CV17 / CV18");
-  else if (cv29 != 0) cprintf("Waarde berekend uit CV17 / CV18 van '%s'", CV_file);
-  else shown = false;
+  if (ACK)
+    cputs("Waarde berekend uit uitgelezen CV17 / CV18");
+  else if (cv29 != 0)
+    cprintf("Waarde berekend uit CV17 / CV18 van '%s'", CV_file);
+  else
+    shown = false;
   if (shown) {
     gotoxy(10, 5);
     cprintf("CV29 heeft waarde %d = %02X(hex) = ", cv29, cv29);
@@ -311,9 +318,9 @@ bool extended_address() {
     if (Key == kEsc) return false;
     if (Key == kEnter && address >= 1 && address <= XCH_ADDRESS_MAX) break;
     // an address no decoder takes is asked again, the prompt row says why
-    if (letter('E') || letter('B')) address = 0;
-    std::snprintf(prompt, sizeof prompt, "%d is geen adres: 1 t/m %d     Esc : afbreken",
-                  address, XCH_ADDRESS_MAX);
+    if (Is_Key(Key, 'E') || Is_Key(Key, 'B')) address = 0;
+    std::snprintf(prompt, sizeof prompt, "%d is geen adres: 1 t/m %d     Esc : afbreken", address,
+                  XCH_ADDRESS_MAX);
     Key = 0;
   }
   ClearLine(6, 6);
@@ -328,7 +335,7 @@ bool extended_address() {
   if (missing[0]) {
     std::strcat(missing, "in CV29 setten");
     textbackground(CYAN);
-    at(10, 6, BLUE, missing);
+    Put_Text(10, 6, BLUE, missing);
     if (Get_JN_XY(60, 6, 0, "") == 74) {
       cv29 = static_cast<int16_t>(cv29 | 32 | 2);
       Program_CV(29, cv29);
@@ -358,8 +365,10 @@ void auto_program() {
   gotoxy(10, 3);
   cprintf("%42s", "");
   char header[80];
-  if (Prog_file[0]) std::snprintf(header, sizeof header, " decoder automatisch programmeren ");
-  else std::snprintf(header, sizeof header, " CV's uit '%s' programmeren ", CV_file);
+  if (Prog_file[0])
+    std::snprintf(header, sizeof header, " decoder automatisch programmeren ");
+  else
+    std::snprintf(header, sizeof header, " CV's uit '%s' programmeren ", CV_file);
   gotoxy(35 - static_cast<int>(std::strlen(header)) / 2, 7);
   cputs(header);
 
@@ -385,7 +394,7 @@ int16_t ask_cv() {
                 CV_file);
   for (;;) {
     int16_t n = Get_Int_XY(55, 3, 0, 6, prompt);
-    if (letter('E') || letter('B') || (n >= 0 && n <= XCH_CV_MAX)) return n;
+    if (Is_Key(Key, 'E') || Is_Key(Key, 'B') || (n >= 0 && n <= XCH_CV_MAX)) return n;
     std::snprintf(prompt, sizeof prompt, "%d is geen CV: 1 t/m %d   E:Ext.Addr  Esc:stoppen", n,
                   XCH_CV_MAX);
     Key = 0;
@@ -408,12 +417,12 @@ void programming_screen() {
     }
     ClearLine(4, 4);
     textbackground(CYAN);
-    at(10, 3, YELLOW, "CV-nummer of E tbv 'Extended Address'             ");
+    Put_Text(10, 3, YELLOW, "CV-nummer of E tbv 'Extended Address'             ");
     gotoxy(10, 5);
     cprintf("%50s", "");
     int16_t n = Prog_file[0] ? kAuto : ask_cv();
-    bool auto_key = Prog_file[0] || letter('B');
-    bool ext_key = letter('E');
+    bool auto_key = Prog_file[0] || Is_Key(Key, 'B');
+    bool ext_key = Is_Key(Key, 'E');
     if (n == 0) break;
     Key = 0;
     if (auto_key) {
@@ -421,8 +430,10 @@ void programming_screen() {
       break;
     }
     bool wait = true;
-    if (ext_key) wait = extended_address();
-    else one_cv(n);
+    if (ext_key)
+      wait = extended_address();
+    else
+      one_cv(n);
     if (wait) {
       H_Wacht(100);
       if (kbhit()) break;

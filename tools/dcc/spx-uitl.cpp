@@ -21,25 +21,19 @@ const char kTitle[] = " Uitlezen van DCC-decoder ";
 
 int16_t from = 1, to = 128;
 
-void at(int x, int y, int color, const char* text) {
-  textcolor(color);
-  gotoxy(x, y);
-  cputs(text);
-}
-
 void no_circuit() {
   PRG_off();
   MenuWindow(5, 10, 60, BLUE, CYAN, "");
-  at(7, 4, WHITE, "       Geen ACK-schakeling gedetecteerd!       ");
-  at(7, 5, WHITE, "   Voor het uitlezen van CV's is de speciale   ");
-  at(7, 6, WHITE, "              ACK-schakeling nodig.            ");
-  at(5, 7, WHITE, "           Zie de Spoorvex handleiding.        ");
-  at(22, 9, WHITE, "Stop : type Enter");
+  Put_Text(7, 4, WHITE, "       Geen ACK-schakeling gedetecteerd!       ");
+  Put_Text(7, 5, WHITE, "   Voor het uitlezen van CV's is de speciale   ");
+  Put_Text(7, 6, WHITE, "              ACK-schakeling nodig.            ");
+  Put_Text(5, 7, WHITE, "           Zie de Spoorvex handleiding.        ");
+  Put_Text(22, 9, WHITE, "Stop : type Enter");
   Aftellen();
 }
 
 void show_range(int16_t row) {
-  at(20, row, BLUE, "range van uit te lezen CV's ");
+  Put_Text(20, row, BLUE, "range van uit te lezen CV's ");
   textcolor(YELLOW);
   cprintf("%3d", from);
   textcolor(BLUE);
@@ -53,18 +47,18 @@ int16_t information(bool prog) {
   MenuWindow(1, 23, 80, BLUE, CYAN, kTitle);
   int16_t row;
   if (prog) {
-    at(15, 3, BLUE, "    In Spoorvex geselecteerd");
-    at(45, 3, YELLOW, naam);
+    Put_Text(15, 3, BLUE, "    In Spoorvex geselecteerd");
+    Put_Text(45, 3, YELLOW, naam);
     if (Test_File(CV_file)) {
-      at(15, 4, BLUE, "  CV's opgeslagen in bestand");
-      at(45, 4, YELLOW, CV_file);
-      at(7, 6, BLUE, "Dit bestand kan worden overschreven met de uitgelezen CV's.");
+      Put_Text(15, 4, BLUE, "  CV's opgeslagen in bestand");
+      Put_Text(45, 4, YELLOW, CV_file);
+      Put_Text(7, 6, BLUE, "Dit bestand kan worden overschreven met de uitgelezen CV's.");
     } else {
-      at(7, 5, BLUE, "Er zijn nog geen CV's in een bestand opgeslagen. Uitgelezen CV's");
+      Put_Text(7, 5, BLUE, "Er zijn nog geen CV's in een bestand opgeslagen. Uitgelezen CV's");
       gotoxy(7, 6);
       cprintf("kunnen in bestand '%s' worden opgeslagen.", CV_file);
     }
-    at(7, 7, BLUE, "De in dit bestand opgeslagen CV's kunnen worden gebruikt om later");
+    Put_Text(7, 7, BLUE, "De in dit bestand opgeslagen CV's kunnen worden gebruikt om later");
     gotoxy(7, 8);
     cprintf("de decoder van deze locomotief in %c%cn keer te (her)programmeren.", 130, 130);
     row = 8;
@@ -84,10 +78,10 @@ int16_t information(bool prog) {
   Signal_Line("baud");
   row = static_cast<int16_t>(row + 2);
   show_range(row);
-  at(10, row + 2, YELLOW, "   GEEL resultaat");
-  at(10 + 17, row + 2, BLUE, " : 8 * correcte verifybit en 1 * verifybyte");
-  at(10, row + 3, RED, "   ROOD resultaat");
-  at(10 + 17, row + 3, BLUE, " : 8 * correcte verifybit en 'false' verifybyte");
+  Put_Text(10, row + 2, YELLOW, "   GEEL resultaat");
+  Put_Text(10 + 17, row + 2, BLUE, " : 8 * correcte verifybit en 1 * verifybyte");
+  Put_Text(10, row + 3, RED, "   ROOD resultaat");
+  Put_Text(10 + 17, row + 3, BLUE, " : 8 * correcte verifybit en 'false' verifybyte");
   return row;
 }
 
@@ -96,10 +90,10 @@ bool ask_range(int16_t row) {
   int16_t info_top = W_top;
   MenuWindow(static_cast<int16_t>(info_top + row + 4), 4, 44, YELLOW, RED, "");
   textbackground(RED);
-  at(5, 2, YELLOW, "2 * Enter : decoder uitlezen     ");
-  at(5, 3, YELLOW, "    0t/m9 : andere range (+ Enter)");
-  at(5, 4, YELLOW, "      Esc : uitlezen  afbreken    ");
-  at(5, 5, YELLOW, "            maak een keuze");
+  Put_Text(5, 2, YELLOW, "2 * Enter : decoder uitlezen     ");
+  Put_Text(5, 3, YELLOW, "    0t/m9 : andere range (+ Enter)");
+  Put_Text(5, 4, YELLOW, "      Esc : uitlezen  afbreken    ");
+  Put_Text(5, 5, YELLOW, "            maak een keuze");
   Key = 0;
   Key = Aftellen();
   if (Key == 0 || Key == kEsc) return false;
@@ -112,10 +106,12 @@ bool ask_range(int16_t row) {
     if (from >= 1 && from <= to && to <= XCH_CV_MAX) return true;
     // a range that names no CVs from 1 to 1024 is asked again, both ends
     char text[48];
-    if (to > XCH_CV_MAX) std::snprintf(text, sizeof text, "   %d is een te grote waarde   ", to);
-    else std::snprintf(text, sizeof text, "   %d t/m %d is geen range   ", from, to);
+    if (to > XCH_CV_MAX)
+      std::snprintf(text, sizeof text, "   %d is een te grote waarde   ", to);
+    else
+      std::snprintf(text, sizeof text, "   %d t/m %d is geen range   ", from, to);
     textbackground(RED);
-    at(25, row + 1, YELLOW, text);
+    Put_Text(25, row + 1, YELLOW, text);
     textbackground(CYAN);
     Key = 0;
   }
@@ -150,7 +146,7 @@ void grid_window(const char* title) {
   gotoxy(36, 1);
   for (int i = 0; i < 6; ++i) putch(205);
   textbackground(RED);
-  at(27, 25, YELLOW, " Programmeerspoor actief ");
+  Put_Text(27, 25, YELLOW, " Programmeerspoor actief ");
   textbackground(CYAN);
 }
 
@@ -161,7 +157,7 @@ void read_cv(int16_t cv, int x, int r) {
   gotoxy(x, r);
   cprintf("%3d              ", cv);
   if (nmra_verify_cvbyte(cv, 0)) {
-    at(x + 4, r, BLUE, "........ ");
+    Put_Text(x + 4, r, BLUE, "........ ");
     textcolor(YELLOW);
     gotoxy(x + 13, r);
     cprintf("%03d ", 0);
@@ -174,8 +170,10 @@ void read_cv(int16_t cv, int x, int r) {
     if (set) value = static_cast<int16_t>(value | 1 << i);
     textcolor(BLUE);
     gotoxy(x + 11 - i, r);
-    if (set) cprintf("%d", i);
-    else putch('.');
+    if (set)
+      cprintf("%d", i);
+    else
+      putch('.');
   }
   if (nmra_verify_cvbyte(cv, value)) {
     textcolor(YELLOW);
@@ -183,14 +181,15 @@ void read_cv(int16_t cv, int x, int r) {
     cprintf("%03d ", value);
     CVs[cv] = value;
   } else {
-    at(x + 4, r, RED, "fout/geen CV");
+    Put_Text(x + 4, r, RED, "fout/geen CV");
   }
 }
 
 void read_out() {
   char title[80];
   Key = 0;
-  std::snprintf(title, sizeof title, " Lees CV%d t/m CV%d          Esc:onderbreek uitlezen ", from, to);
+  std::snprintf(title, sizeof title, " Lees CV%d t/m CV%d          Esc:onderbreek uitlezen ", from,
+                to);
   grid_window(title);
   int x = 4, r = 1;
   for (int16_t cv = from; cv <= to; ++cv) {
@@ -202,7 +201,7 @@ void read_out() {
       // a full page of four columns: the next one on Enter
       PRG_off();
       textbackground(RED);
-      at(27, 25, YELLOW, " Volgende serie CV's : Enter ");
+      Put_Text(27, 25, YELLOW, " Volgende serie CV's : Enter ");
       (void)Read_Key();
       std::snprintf(title, sizeof title, " Lees CV%d - CV%d %c%c%c%c%c%c Esc:onderbreek uitlezen ",
                     from, to, 205, 205, 205, 205, 205, 205);
@@ -214,7 +213,7 @@ void read_out() {
     }
     read_cv(cv, x, r);
     if (kbhit() && Read_Key() == kEsc) {
-      at(x + 4, r, BLUE, "   -         ");
+      Put_Text(x + 4, r, BLUE, "   -         ");
       break;
     }
   }
@@ -233,8 +232,10 @@ void save() {
     cprintf("%62s", "");
   }
   gotoxy(20, 21);
-  if (Test_File(CV_file)) cprintf("Overschrijf '%s' met CV-waarden J/N  ?", CV_file);
-  else cprintf(" Exporteer CV-waarden naar '%s' J/N  ?", CV_file);
+  if (Test_File(CV_file))
+    cprintf("Overschrijf '%s' met CV-waarden J/N  ?", CV_file);
+  else
+    cprintf(" Exporteer CV-waarden naar '%s' J/N  ?", CV_file);
   int16_t k = Read_Key();
   if (k != 'j' && k != 'J') return;
   gotoxy(wherex() - 1, wherey());
