@@ -92,9 +92,8 @@ void show_turnout() {
 
 void accessory_keys() {
   textbackground(CYAN);
-  int row = 12;
-  row = Put_Lines(
-      15, row, BLUE,
+  Put_Lines(
+      15, 12, BLUE,
       {"     0t/m9 Enter : geef het wisselnummer ", "   C 0t/m9 Enter : CV-nummer                 ",
        "   W 0t/m9 Enter : CV-waarde        ", "       Backspace : verander stand            ",
        "      Spatiebalk : (de)activeer wissel       ",
@@ -433,7 +432,6 @@ void loc_branch() {
     Cv_File_Intro(6);
     row = 9;
   }
-  textcolor(BLUE);
   row = Put_Lines(6, row, BLUE,
                   {"Met behulp van het toetsenboard kan, tijdens het programmeren,",
                    "de snelheid, richting en functies van de loc worden verand-",

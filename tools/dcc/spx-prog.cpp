@@ -20,8 +20,7 @@ namespace {
 
 constexpr int16_t kEnter = 13;
 constexpr int16_t kEsc = 27;
-constexpr int16_t kAuto = -98;       // the field's B, and the unattended list
-constexpr int16_t kExtended = -101;  // the field's E
+constexpr int16_t kAuto = -98;  // the field's B, and the unattended list
 constexpr int kListMax = 1024;
 
 char DBF_file[XCH_NAME];
