@@ -3,18 +3,47 @@
 // program merges it into its database.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "tools/dcc/tests/dcc_fixture.h"
 
 namespace {
 
-class Scenario : public dcc_test::DccRun {};
+class Scenario : public dcc_test::DccRun {
+ protected:
+  void database() {
+    std::string loc = "N1  \"BR 218.1          \"     3     0     1  0";
+    for (int f = 0; f <= 16; ++f) loc += "  0";
+    write("spoorvex.dbf", loc + " \n");
+  }
+};
+
+// Each of the other keys starts its real program by name on the selected DCC locomotive; Esc
+// at the program's first question hands back to the main program, which then quits on its
+// own keys (exit code 0).
+TEST_F(Scenario, TheOtherKeysStartTheirPrograms) {
+  const struct {
+    char key;
+    const char* shows;
+  } keys[] = {{'u', " Uitlezen van DCC-decoder "},
+              {'c', " Weergeven van CV's "},
+              {'a', " A C K  t e s t p r o g r a m m a "},
+              {'o', " Program On Main  (POM) "}};
+  for (const auto& k : keys) {
+    database();
+    std::remove((dir_ / ".spoorvex-pc").c_str());
+    int rc = run("spoorvex", std::string("12000 key ") + k.key +
+                                 "\n13000 dump program.txt\n13100 key Esc\n"
+                                 "16000 key Enter\n16600 key Enter\n");
+    ASSERT_EQ(rc, 0) << k.key << "\n" << log();
+    EXPECT_TRUE(dcc_test::shows(dump("program.txt"), k.shows)) << k.key << "\n"
+                                                                 << dump("program.txt").all();
+  }
+}
 
 TEST_F(Scenario, KeyPANewShortAddressMergedIntoTheDatabase) {
-  std::string loc = "N1  \"BR 218.1          \"     3     0     1  0";
-  for (int f = 0; f <= 16; ++f) loc += "  0";
-  write("spoorvex.dbf", loc + " \n");
+  database();
   int rc = run("spoorvex", "12000 key p\n"
                            "13000 key Enter\n14000 key Enter\n"  // start and warning screens
                            "15000 text 1\n15100 key Enter\n"
