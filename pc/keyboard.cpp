@@ -37,8 +37,9 @@ const NamedKey kNamedKeys[] = {
   {"S-F6", 0,  89}, {"S-F7", 0,  90}, {"S-F8", 0,  91}, {"S-F9", 0,  92}, {"S-F10", 0, 93},
   {"Home", 0,  71}, {"Up",   0,  72}, {"PgUp", 0,  73}, {"Left", 0,  75}, {"Right", 0, 77},
   {"End",  0,  79}, {"Down", 0,  80}, {"PgDn", 0,  81}, {"Ins",  0,  82}, {"Del",  0,  83},
+  {"C-Del", 0, 147},
 };
-static_assert(sizeof kNamedKeys / sizeof kNamedKeys[0] == 37);
+static_assert(sizeof kNamedKeys / sizeof kNamedKeys[0] == 38);
 
 // The keys of a US keyboard by scan code, unshifted and shifted.
 struct KeyRow {
@@ -192,6 +193,7 @@ Escape decode_escape(const int* rest, int n, BiosKey* key) {
   int final = rest[i];
   if (final < 0x40 || final > 0x7E || i + 1 != n) return Escape::unknown;
   if (final == '~') {
+    if (intro == '[' && params == "3;5") return known(147, key);  // Ctrl-Del
     if (intro != '[' || params.empty() || params.size() > 2 ||
         params.find_first_not_of("0123456789") != std::string::npos)
       return Escape::unknown;

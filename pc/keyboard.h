@@ -26,14 +26,14 @@ struct BiosKey {
 
 // A key as the script names it: one character (UTF-8, code page 437 where it has one) or
 // Enter Esc Space Backspace Tab F1..F12 S-F1..S-F10 Up Down Left Right Home End PgUp PgDn
-// Ins Del. False for anything else.
+// Ins Del C-Del (Ctrl-Del). False for anything else.
 bool key_by_name(const std::string& name, BiosKey* key);
 // The scan code of an ASCII key on a US keyboard (0 when it has none).
 uint8_t scan_of_ascii(uint8_t ascii);
 
 // The characters after an Esc from the terminal, for the sequences that terminfo may lack:
-// SS3 and CSI forms of keypad 5, the cursor keys, Home, End, Ins, Del, PgUp, PgDn and F1-F12
-// (keypad 5 under tmux is Esc O u). `incomplete`: a sequence has begun and wants more
+// SS3 and CSI forms of keypad 5, the cursor keys, Home, End, Ins, Del, Ctrl-Del, PgUp, PgDn and
+// F1-F12 (keypad 5 under tmux is Esc O u). `incomplete`: a sequence has begun and wants more
 // characters; `lone`: the Esc is a key of its own and the characters are not part of it;
 // `known`: the sequence is the key; `unknown`: a whole sequence of no key, to be dropped.
 enum class Escape { incomplete, lone, known, unknown };

@@ -138,8 +138,15 @@ bool map_function_key(int k, uint8_t* ascii, uint8_t* scan) {
     case KEY_BTAB: *scan = 15; return true;
     case KEY_ENTER: *ascii = 13; *scan = 28; return true;
     case KEY_BACKSPACE: *ascii = 8; *scan = 14; return true;
-    default: return false;
+    default: break;
   }
+  // Ctrl-Del has no code of its own in curses, only terminfo's extended name
+  const char* name = keyname(k);
+  if (name && std::strcmp(name, "kDC5") == 0) {
+    *scan = 147;
+    return true;
+  }
+  return false;
 }
 
 // A terminal smaller than the screen would hide its last rows (the message line, the number

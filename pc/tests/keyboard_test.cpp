@@ -62,7 +62,7 @@ TEST(Keyboard, EscapeSequencesBecomeTheirKeysAndUnknownOnesAreDroppedWhole) {
       {"[11~", E::known, 59}, {"[14~", E::known, 62}, {"[[A", E::known, 59}, {"[[E", E::known, 63},
       {"[2~", E::known, 82},  {"[3~", E::known, 83},  {"[5~", E::known, 73}, {"[6~", E::known, 81},
       {"[17~", E::known, 64}, {"[21~", E::known, 68}, {"[23~", E::known, 133}, {"[24~", E::known, 134},
-      {"[1;2P", E::known, 84}, {"[1;2S", E::known, 87},
+      {"[1;2P", E::known, 84}, {"[1;2S", E::known, 87}, {"[3;5~", E::known, 147},
       // no key of the PC: dropped with all its characters
       {"[99z", E::unknown, 0}, {"[1;5A", E::unknown, 0}, {"[u", E::unknown, 0}, {"OG", E::unknown, 0},
       {"[9~", E::unknown, 0},  {"[123~", E::unknown, 0}, {"x", E::unknown, 0},  {"[[Z", E::unknown, 0},
