@@ -29,7 +29,7 @@
 
 #include "tracksignal/records.h"
 
-constexpr int LOC_RECORDS = 101;          // record 0 unused
+constexpr int LOC_RECORDS = 102;  // record 0 unused; SPX-TEST: its TEST entry and 100 locomotives
 extern Loc_Record LOC[LOC_RECORDS];
 
 extern int16_t Key;     // the last key read: a character, or an extended key as -scan code
