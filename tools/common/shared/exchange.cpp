@@ -626,6 +626,10 @@ int16_t Read_S88sTmp(S88s_Special* specials, int max_s, int* ns, S88s_Turnout* t
   return 1;
 }
 
+void S88s_Text(const S88s_Special& s, char* buf, int size) {
+  special_text(buf, size, s.type, s.contact, s.turnout, s.wtype);
+}
+
 // ---- spx-mfx.tmp ----
 
 int16_t Write_MfxTmp(const Mfx_Tmp& m, const char* file) {

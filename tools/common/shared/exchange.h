@@ -164,6 +164,10 @@ int16_t Write_S88sTmp(const S88s_Special* specials, int ns, const S88s_Turnout* 
 // Fills both arrays (*ns, *nt their counts); 1 when read, -1 when missing.
 int16_t Read_S88sTmp(S88s_Special* specials, int max_s, int* ns, S88s_Turnout* turnouts,
                      int max_t, int* nt, Xch_Report report, const char* file = "s88s88s.tmp");
+// The text of a special from column 5 of its line on, as s88s88s.tmp and news88s.tmp carry it
+// ('A': "SW", the contact text, the turnout number; 'W': the type code, the turnout address,
+// the contact text), into buf.
+void S88s_Text(const S88s_Special& s, char* buf, int size);
 
 // ---- spx-mfx.tmp: the selected mfx locomotive (main program -> SPX-MFX) ----
 

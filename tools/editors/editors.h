@@ -1,0 +1,33 @@
+// What the table editors SPX-WISS, SPX-HAND and SPX-S88S share besides the tools' base
+// (tools/common/spxtools.h): their key reading, the areas of their menu window, the message of
+// a start without the main program and the notice of a result file that cannot be written.
+//
+// Module editors.cpp; called by the three editors; calls the console and the delay of pc/ and
+// the window state of spxshared.
+#pragma once
+
+#include <cstdint>
+
+// Waits for one key as the editors' key loops take it: its character as typed, or an extended
+// key as its negative scan code (Up -72, Down -80, Left -75, Right -77, Ins -82, Del -83).
+int16_t Read_Key_Code();
+// Reads and throws away the keys still waiting (the editors' last act).
+void Drain_Keys();
+
+// The console window becomes the area from column left, row top to column right, row bottom
+// of the menu window (its own coordinates: the frame's top left corner is 1, 1).
+void Menu_Area(int16_t left, int16_t top, int16_t right, int16_t bottom);
+// The console window becomes the menu window again.
+void Menu_Whole();
+// The screen area (screen coordinates) cleared in the background colour; the menu window is
+// the console window afterwards.
+void Clear_Screen_Area(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t bg);
+void Colours(int16_t fg, int16_t bg);
+
+// The editors' answer to a start without their exchange file: background red, blinking yellow
+// " programma uitsluitend vanuit Spoorvex activeren " at column 14, row 12 of the menu window,
+// then the whole screen as the window and the cursor at column 1, row 25. Returns the exit
+// code, 1.
+int16_t Not_From_Spoorvex();
+// A notice in yellow on red at column x, row y of the current window, shown for 2 s.
+void Notice(int16_t x, int16_t y, const char* text);
