@@ -201,6 +201,9 @@ extern int16_t Key;
 // Waits for one key as the helpers take it: its character, or 0 for an extended key, which is
 // read whole (its scan code is never taken for a letter or a digit).
 int16_t Read_Key();
+// One key as the screens with arrow and function keys take it: a character as typed, an
+// extended key as its negative scan code (F1 -59, Up -72, Left -75, Ins -82, Del -83).
+int16_t Read_Scan_Key();
 
 // The number field at window column x, row y, default def. line > 0: that row is cleared
 // before and after; a non-empty prompt is centred on row |line| (blue on cyan). Key on entry:

@@ -73,6 +73,12 @@ int16_t Read_Key() {
   return static_cast<int16_t>(c);
 }
 
+int16_t Read_Scan_Key() {
+  int c = getch();
+  if (c == 0) return static_cast<int16_t>(-getch());
+  return static_cast<int16_t>(c);
+}
+
 int16_t Get_Int_XY(int16_t x, int16_t y, int16_t def, int16_t line, const char* prompt) {
   field_prompt(line, prompt);
   field_colours();

@@ -17,12 +17,6 @@ int Put_Lines(int x, int y, int color, std::initializer_list<const char*> lines)
   return y;
 }
 
-int16_t Read_Scan_Key() {
-  int c = getch();
-  if (c == 0) return static_cast<int16_t>(-getch());
-  return static_cast<int16_t>(c);
-}
-
 bool Is_Key(int16_t k, char capital) { return k == capital || k == capital + ('a' - 'A'); }
 
 char Com_Digit() {

@@ -19,9 +19,6 @@ void Put_Text(int x, int y, int color, const char* text);
 // Lines from window row y down, one a row, at column x; returns the row after the last.
 int Put_Lines(int x, int y, int color, std::initializer_list<const char*> lines);
 
-// One key as the screens with arrow and function keys take it: a character as typed, an
-// extended key as its negative scan code (F1 -59, Left -75).
-int16_t Read_Scan_Key();
 // Whether key k is the letter capital in either case.
 bool Is_Key(int16_t k, char capital);
 

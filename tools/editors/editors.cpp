@@ -6,12 +6,6 @@
 #include "pc/dos.h"
 #include "tools/common/shared/spxshared.h"
 
-int16_t Read_Key_Code() {
-  int c = getch();
-  if (c == 0) return static_cast<int16_t>(-getch());
-  return static_cast<int16_t>(c);
-}
-
 void Drain_Keys() {
   while (kbhit()) getch();
 }

@@ -1,6 +1,6 @@
 // What the table editors SPX-WISS, SPX-HAND and SPX-S88S share besides the tools' base
-// (tools/common/spxtools.h): their key reading, the areas of their menu window, the message of
-// a start without the main program and the notice of a result file that cannot be written.
+// (tools/common/spxtools.h): the areas of their menu window, the message of a start without
+// the main program and the notice of a result file that cannot be written.
 //
 // Module editors.cpp; called by the three editors; calls the console and the delay of pc/ and
 // the window state of spxshared.
@@ -8,9 +8,7 @@
 
 #include <cstdint>
 
-// Waits for one key as the editors' key loops take it: its character as typed, or an extended
-// key as its negative scan code (Up -72, Down -80, Left -75, Right -77, Ins -82, Del -83).
-int16_t Read_Key_Code();
+// (Their keys: Read_Scan_Key of the tools' base.)
 // Reads and throws away the keys still waiting (the editors' last act).
 void Drain_Keys();
 

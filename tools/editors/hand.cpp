@@ -543,7 +543,7 @@ int16_t Hand_Window() {
   for (;;) {
     draw();
     if (!New) live_readout();
-    int16_t k = Read_Key_Code();
+    int16_t k = Read_Scan_Key();
     if (k >= 'A' && k <= 'Z') k = static_cast<int16_t>(k + ('a' - 'A'));
     Key = k > 0 ? k : 0;
     int16_t s = Slot;  // the slot the key acts on (Up and Down move on from it)

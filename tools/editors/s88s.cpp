@@ -177,7 +177,7 @@ int16_t get_S88(int16_t sx, int16_t sy, int16_t contact) {
     gotoxy(sx, sy);
     cprintf("%s ", field);
     gotoxy(sx + cur, sy);
-    int16_t k = Read_Key_Code();
+    int16_t k = Read_Scan_Key();
     if (message) {
       Colours(YELLOW, CYAN);
       gotoxy(sx + 10, sy);
@@ -353,7 +353,7 @@ void add_special(char kind) {
   Clear_Screen_Area(8, 18, 73, 23, CYAN);
   for (;;) {
     draw_chooser();
-    int16_t k = Read_Key_Code();
+    int16_t k = Read_Scan_Key();
     if (k == kDown) {
       if (Chooser_Row < CHOOSER_ROWS && Chooser_Row < count) ++Chooser_Row;
       else if (Chooser_Offset + Chooser_Row < count) ++Chooser_Offset;
@@ -487,7 +487,7 @@ int16_t S88_Window() {
   for (;;) {
     List(Row, Offset);
     Edit_Text();
-    int16_t k = Read_Key_Code();
+    int16_t k = Read_Scan_Key();
     if (k >= 'A' && k <= 'Z') k = static_cast<int16_t>(k + ('a' - 'A'));
     Melding[0] = 0;
     S88Spec_Entry* e = s88Max > 0 ? &S88[Offset + Row] : nullptr;

@@ -529,7 +529,7 @@ int16_t Wis_Window() {
 
   for (;;) {
     draw();
-    int16_t k = Read_Key_Code();
+    int16_t k = Read_Scan_Key();
     Key = k > 0 ? k : 0;
     Melding[0] = 0;
     if (Edit) {
