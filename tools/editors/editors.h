@@ -8,7 +8,18 @@
 
 #include <cstdint>
 
-// (Their keys: Read_Scan_Key of the tools' base.)
+// The keys as the editors read them (Read_Scan_Key of the tools' base): extended keys as their
+// negative scan codes.
+constexpr int16_t KEY_BACKSPACE = 8;
+constexpr int16_t KEY_ENTER = 13;
+constexpr int16_t KEY_ESC = 27;
+constexpr int16_t KEY_UP = -72;
+constexpr int16_t KEY_LEFT = -75;
+constexpr int16_t KEY_RIGHT = -77;
+constexpr int16_t KEY_DOWN = -80;
+constexpr int16_t KEY_INS = -82;
+constexpr int16_t KEY_DEL = -83;
+
 // Reads and throws away the keys still waiting (the editors' last act).
 void Drain_Keys();
 

@@ -28,19 +28,10 @@ int16_t Actual = 0;
 
 namespace {
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kEsc = 27;
-constexpr int16_t kUp = -72;
-constexpr int16_t kDown = -80;
-constexpr int16_t kLeft = -75;
-constexpr int16_t kRight = -77;
-constexpr int16_t kIns = -82;
-constexpr int16_t kDel = -83;
 constexpr uint16_t kGamePort = 0x201;
 constexpr int16_t kGameReads = 999;
 
 HandEdit_Record hand;   // the selected slot while a key acts on it
-int16_t Game_No = 0;    // game-port controllers at the last drawing of the list
 int16_t Chosen = 0;     // the chooser's locomotive address
 char Melding[48];       // the message of new mode, until the next key
 
@@ -72,7 +63,6 @@ void Hand_Lijst(int16_t slot, bool new_mode) {
   Menu_Area(4, 2, 20, 20);
   Colours(BLUE, CYAN);
   clrscr();
-  Game_No = 0;
   for (int16_t s = 1; s <= HAND_SLOTS; ++s) {
     HandEdit_Record& h = HAND[s];
     bool sel = s == slot;
@@ -95,7 +85,6 @@ void Hand_Lijst(int16_t slot, bool new_mode) {
     cprintf("%5d           ", h.address);
     gotoxy(8, s + 1);
     Display_Hand(s);
-    if (h.type == HAND_GAME_PORT) ++Game_No;
     if (h.deleted) {
       Colours(sel ? YELLOW : RED, bg);
       gotoxy(3, s + 1);
@@ -332,7 +321,7 @@ void live_readout() {
 void contact_entry(int16_t k) {
   Colours(WHITE, BLUE);
   int16_t c = GetS88(39, 6, static_cast<int16_t>(k == '.' ? 0 : k - '0'));
-  while (Key != kEsc && !contact_ok(c)) {
+  while (Key != KEY_ESC && !contact_ok(c)) {
     Colours(YELLOW, RED);
     gotoxy(23, 18);
     cputs("?    S88-contact moet *.01 of *.05    ?");
@@ -342,7 +331,7 @@ void contact_entry(int16_t k) {
     Colours(WHITE, BLUE);
     c = GetS88(39, 6, 0);
   }
-  hand.contact = Key == kEsc ? 0 : c;
+  hand.contact = Key == KEY_ESC ? 0 : c;
 }
 
 void chooser_open() {
@@ -361,7 +350,7 @@ void step_type(int16_t d) {
 void new_key(int16_t k) {
   Melding[0] = 0;
   switch (k) {
-    case kEnter:
+    case KEY_ENTER:
       if (Chooser) {
         hand.address = Chosen;
         Chooser = 0;
@@ -375,22 +364,22 @@ void new_key(int16_t k) {
         std::strcpy(Melding, "      Nog geen S88-contact opgegeven      ");
       }
       break;
-    case kEsc:
+    case KEY_ESC:
       hand.type = hand.address = hand.contact = hand.joystick = 0;
       New = 0;
       Chooser = 0;
       break;
-    case kDown:
+    case KEY_DOWN:
       if (n_Loc < loc_W && n_Loc < loc_Max) ++n_Loc;
       else if (N + n_Loc < loc_Max) ++N;
       break;
-    case kUp:
+    case KEY_UP:
       if (n_Loc > 1) --n_Loc;
       else if (N > 0) --N;
       break;
-    case kLeft: step_type(-1); break;
-    case kRight: step_type(1); break;
-    case kIns: chooser_open(); break;
+    case KEY_LEFT: step_type(-1); break;
+    case KEY_RIGHT: step_type(1); break;
+    case KEY_INS: chooser_open(); break;
     default:
       if (hand.type > 1 && (k == '.' || (k >= '1' && k <= '9'))) contact_entry(k);
       break;
@@ -400,11 +389,11 @@ void new_key(int16_t k) {
 // A list-mode key; false for the end of the run.
 bool list_key(int16_t k) {
   switch (k) {
-    case kEsc: return false;
-    case kDown:
+    case KEY_ESC: return false;
+    case KEY_DOWN:
       if (Slot < HAND_SLOTS) ++Slot;
       break;
-    case kUp:
+    case KEY_UP:
       if (Slot > 1) --Slot;
       break;
     case '+':
@@ -413,7 +402,7 @@ bool list_key(int16_t k) {
     case '-':
       if (hand.type == HAND_GAME_PORT) hand.min = static_cast<int16_t>(Actual * 1.5);
       break;
-    case kIns:
+    case KEY_INS:
       if (hand.type != HAND_EMPTY) break;
       hand.deleted = hand.changed = 0;
       hand.type_loaded = hand.type = 0;
@@ -424,7 +413,7 @@ bool list_key(int16_t k) {
       Hand_Lijst(Slot, true);
       New = 1;
       break;
-    case kDel:
+    case KEY_DEL:
       hand.deleted = static_cast<int16_t>(!hand.deleted);
       break;
     default:
@@ -455,7 +444,6 @@ void load_hands() {
     h.min_loaded = h.min = l.min;
     h.joystick = l.joystick;
     h.loaded = 1;
-    if (l.type == HAND_GAME_PORT && l.joystick > Game_No) Game_No = l.joystick;
   }
 }
 
@@ -515,7 +503,6 @@ int16_t Hand_Window() {
   Melding[0] = 0;
   n_Loc = 1;
   N = 0;
-  Game_No = 0;
 
   static Locs_Line locs[LOC_ROWS];
   Locs_Head lh;

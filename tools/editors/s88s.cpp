@@ -28,14 +28,6 @@ int16_t Modules = S88_MODULES_ALL;
 
 namespace {
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kEsc = 27;
-constexpr int16_t kBackspace = 8;
-constexpr int16_t kUp = -72;
-constexpr int16_t kDown = -80;
-constexpr int16_t kLeft = -75;
-constexpr int16_t kRight = -77;
-constexpr int16_t kDel = -83;
 constexpr int kField = 9;  // positions of the contact field
 constexpr const char* kTitle = "  S 8 8   S p e c i a l s  ";
 
@@ -184,16 +176,16 @@ int16_t get_S88(int16_t sx, int16_t sy, int16_t contact) {
       cprintf("%34s", "");
       message = false;
     }
-    if (k == kEsc) return 0;
-    if (k == kRight && cur < kField) ++cur;
-    else if (k == kLeft && cur > 0) --cur;
-    else if (k == kBackspace && cur > 0) field[--cur] = ' ';
+    if (k == KEY_ESC) return 0;
+    if (k == KEY_RIGHT && cur < kField) ++cur;
+    else if (k == KEY_LEFT && cur > 0) --cur;
+    else if (k == KEY_BACKSPACE && cur > 0) field[--cur] = ' ';
     else if ((std::isdigit(k) || k == '.') && cur < kField) {
       field[cur] = static_cast<char>(k);
       if (k == '.')
         for (int i = cur + 1; i <= cur + 2 && i < kField; ++i) field[i] = '*';
       ++cur;
-    } else if (k == kEnter) {
+    } else if (k == KEY_ENTER) {
       int16_t m = 0, c = 0;
       Field_Contact(field, &m, &c);
       char why[48] = "";
@@ -354,15 +346,15 @@ void add_special(char kind) {
   for (;;) {
     draw_chooser();
     int16_t k = Read_Scan_Key();
-    if (k == kDown) {
+    if (k == KEY_DOWN) {
       if (Chooser_Row < CHOOSER_ROWS && Chooser_Row < count) ++Chooser_Row;
       else if (Chooser_Offset + Chooser_Row < count) ++Chooser_Offset;
-    } else if (k == kUp) {
+    } else if (k == KEY_UP) {
       if (Chooser_Row > 1) --Chooser_Row;
       else if (Chooser_Offset > 0) --Chooser_Offset;
-    } else if (k == kEsc) {
+    } else if (k == KEY_ESC) {
       break;
-    } else if (k == kEnter) {
+    } else if (k == KEY_ENTER) {
       WisChoice_Record& w = WIS[Chooser_Offset + Chooser_Row];
       if (w.contact != 0) {
         Clear_Screen_Area(8, 5, 73, 16, CYAN);
@@ -492,21 +484,21 @@ int16_t S88_Window() {
     Melding[0] = 0;
     S88Spec_Entry* e = s88Max > 0 ? &S88[Offset + Row] : nullptr;
     switch (k) {
-      case kUp:
+      case KEY_UP:
         if (Row > 0) --Row;
         else if (Offset > 0) --Offset;
         break;
-      case kDown:
+      case KEY_DOWN:
         if (Row < LIST_ROWS - 1) {
           if (Row < s88Max - 1) ++Row;
         } else if (Offset + Row < s88Max - 1) {
           ++Offset;
         }
         break;
-      case kDel:
+      case KEY_DEL:
         if (e) e->deleted = static_cast<int16_t>(!e->deleted);
         break;
-      case kEnter:
+      case KEY_ENTER:
         if (e) edit_contact();
         break;
       case '-':
@@ -517,7 +509,7 @@ int16_t S88_Window() {
         break;
       case 's': add_special('W'); break;
       case 'w': add_special('A'); break;
-      case kEsc: return write_changes();
+      case KEY_ESC: return write_changes();
       default: break;
     }
   }

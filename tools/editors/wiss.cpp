@@ -24,15 +24,6 @@ int16_t Edit = 0;
 
 namespace {
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kEsc = 27;
-constexpr int16_t kBackspace = 8;
-constexpr int16_t kUp = -72;
-constexpr int16_t kDown = -80;
-constexpr int16_t kLeft = -75;
-constexpr int16_t kRight = -77;
-constexpr int16_t kIns = -82;
-constexpr int16_t kDel = -83;
 
 WisEdit_Record wis;      // the selected row while a key acts on it
 char DBF[XCH_NAME];      // the database, from wissels.tmp
@@ -286,7 +277,7 @@ void delay_entry(int16_t first_digit) {
   clrscr();
   Menu_Whole();
   // E, B and Esc cancel; a '-' typed is no part of a delay
-  if (Key == kEsc || Key == 'e' || Key == 'E' || Key == 'b' || Key == 'B') return;
+  if (Key == KEY_ESC || Key == 'e' || Key == 'E' || Key == 'b' || Key == 'B') return;
   v = static_cast<int16_t>(std::abs(v));
   if (v > 99) return;  // the main program holds a coil at most 99 s longer
   wis.function = static_cast<int16_t>(-v);
@@ -295,8 +286,8 @@ void delay_entry(int16_t first_digit) {
 void edit_key(int16_t k) {
   bool dcc = wis.type[0] == 'N';
   switch (k) {
-    case kEnter: Edit = 0; break;
-    case kEsc:
+    case KEY_ENTER: Edit = 0; break;
+    case KEY_ESC:
       restore(wis);
       Edit = 0;
       break;
@@ -321,10 +312,10 @@ void edit_key(int16_t k) {
       cputs(" S88-contact                    ");
       wis.contact = GetS88(41, 10, 0);
       break;
-    case kLeft:
+    case KEY_LEFT:
       if (wis.function > 0) --wis.function;
       break;
-    case kRight:
+    case KEY_RIGHT:
       if (wis.function < 3) wis.function = static_cast<int16_t>(wis.function < 0 ? 0 : wis.function + 1);
       break;
     case 'd':
@@ -405,7 +396,7 @@ void insert_dialog() {
     clrscr();
     Menu_Whole();
     int16_t n = Get_Int_XY(37, 7, 0, 0, "");
-    if (Key == kEsc || n <= 0) break;
+    if (Key == KEY_ESC || n <= 0) break;
     char msg[48];
     if (n > XCH_TURNOUT_MAX) {
       std::snprintf(msg, sizeof msg, "nummer %d is ongeldig (1 t/m %d)!", n, XCH_TURNOUT_MAX);
@@ -427,27 +418,27 @@ void insert_dialog() {
 // A list-mode key; false for the end of the run.
 bool list_key(int16_t k) {
   switch (k) {
-    case kEsc: return false;
-    case kDown:
+    case KEY_ESC: return false;
+    case KEY_DOWN:
       if (n_Wis < LIST_LINES && n_Wis < wis_Max) ++n_Wis;
       else if (Offset + n_Wis < wis_Max) ++Offset;
       break;
-    case kUp:
+    case KEY_UP:
       if (n_Wis > 1) --n_Wis;
       else if (Offset > 0) --Offset;
       break;
-    case kIns:
+    case KEY_INS:
       insert_dialog();
       break;
     default:
       if (wis_Max == 0) break;  // the other keys act on a row
       wis = WIS[selected()];
-      if (k == kEnter) {
+      if (k == KEY_ENTER) {
         Edit = 1;
-      } else if (k == kBackspace) {
+      } else if (k == KEY_BACKSPACE) {
         restore(wis);
         wis.number = static_cast<int16_t>(std::abs(wis.number));
-      } else if (k == kDel) {
+      } else if (k == KEY_DEL) {
         wis.number = static_cast<int16_t>(-wis.number);
       }
       WIS[selected()] = wis;

@@ -20,6 +20,22 @@ struct Ended {
   int code;
 };
 
+// Each word of names, "Name*n" n times.
+template <typename F>
+void each_key(const std::string& names, F f) {
+  std::istringstream in(names);
+  std::string w;
+  while (in >> w) {
+    int times = 1;
+    size_t star = w.find('*');
+    if (star != std::string::npos && star > 0) {
+      times = std::stoi(w.substr(star + 1));
+      w.resize(star);
+    }
+    for (int i = 0; i < times; ++i) f(w);
+  }
+}
+
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,42 +46,23 @@ class EditorTest : public ::testing::Test {
   // Keys separated by blanks: a name of the input script (Enter, Esc, Down, Ins, a single
   // character ...), "Name*n" for n of them, any other word typed character by character.
   static void keys(const std::string& names) {
-    std::istringstream in(names);
-    std::string w;
-    while (in >> w) {
-      int times = 1;
-      size_t star = w.find('*');
-      if (star != std::string::npos && star > 0) {
-        times = std::stoi(w.substr(star + 1));
-        w.resize(star);
-      }
+    each_key(names, [](const std::string& w) {
       pc::BiosKey k{};
-      for (int i = 0; i < times; ++i) {
-        if (pc::key_by_name(w, &k)) pc::key_push(k);
-        else tool_test::type(w);
-      }
-    }
+      if (pc::key_by_name(w, &k)) pc::key_push(k);
+      else tool_test::type(w);
+    });
   }
   // The same keys as a script, one every 100 ms from 100 ms on; "dump:FILE" a screen dump.
   static std::string timed(const std::string& names) {
-    std::istringstream in(names);
-    std::string w, script;
+    std::string script;
     int ms = 0;
-    while (in >> w) {
-      int times = 1;
-      size_t star = w.find('*');
-      if (star != std::string::npos && star > 0) {
-        times = std::stoi(w.substr(star + 1));
-        w.resize(star);
-      }
+    each_key(names, [&](const std::string& w) {
       pc::BiosKey k{};
-      for (int i = 0; i < times; ++i) {
-        ms += 100;
-        if (w.rfind("dump:", 0) == 0) script += std::to_string(ms) + " dump " + w.substr(5) + "\n";
-        else if (pc::key_by_name(w, &k)) script += std::to_string(ms) + " key " + w + "\n";
-        else script += std::to_string(ms) + " text " + w + "\n";
-      }
-    }
+      std::string at = std::to_string(ms += 100);
+      if (w.rfind("dump:", 0) == 0) script += at + " dump " + w.substr(5) + "\n";
+      else if (pc::key_by_name(w, &k)) script += at + " key " + w + "\n";
+      else script += at + " text " + w + "\n";
+    });
     return script;
   }
   static std::string file(const char* name) {
