@@ -343,7 +343,8 @@ void chooser_open() {
 // The type stepped by Left or Right; a game-port controller is not offered without a free
 // joystick.
 void step_type(int16_t d) {
-  if ((d < 0 && hand.type > 1) || (d > 0 && hand.type < 3)) hand.type = static_cast<int16_t>(hand.type + d);
+  if ((d < 0 && hand.type > 1) || (d > 0 && hand.type < 3))
+    hand.type = static_cast<int16_t>(hand.type + d);
   if (hand.type == HAND_GAME_PORT && Free_Joystick(Slot) == 0) hand.type = HAND_BUTTONS;
 }
 

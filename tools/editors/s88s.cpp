@@ -95,7 +95,10 @@ void List(int16_t row, int16_t offset) {
     while (wherex() < 68) putch(' ');
     gotoxy(56, i + 2);
     cputs("        ");
-    const char* mark = e.deleted ? " delete " : e.inserted ? " insert " : e.changed ? " change " : "";
+    const char* mark = e.deleted    ? " delete "
+                       : e.inserted ? " insert "
+                       : e.changed  ? " change "
+                                    : "";
     if (mark[0]) {
       Colours(YELLOW + BLINK, RED);
       gotoxy(56, i + 2);
@@ -433,14 +436,16 @@ void Field_Contact(const char* field, int16_t* module, int16_t* contact) {
   const char* p = field;
   while (*p == ' ') ++p;
   int m = 0;
-  for (int i = 0; i < 3 && std::isdigit(static_cast<unsigned char>(*p)); ++i) m = m * 10 + (*p++ - '0');
+  for (int i = 0; i < 3 && std::isdigit(static_cast<unsigned char>(*p)); ++i)
+    m = m * 10 + (*p++ - '0');
   if (*p != '.') {
     *module = static_cast<int16_t>(m);
     return;
   }
   ++p;
   int c = 0;
-  for (int i = 0; i < 2 && std::isdigit(static_cast<unsigned char>(*p)); ++i) c = c * 10 + (*p++ - '0');
+  for (int i = 0; i < 2 && std::isdigit(static_cast<unsigned char>(*p)); ++i)
+    c = c * 10 + (*p++ - '0');
   *module = static_cast<int16_t>(m);
   *contact = static_cast<int16_t>(c);
 }

@@ -316,7 +316,8 @@ void edit_key(int16_t k) {
       if (wis.function > 0) --wis.function;
       break;
     case KEY_RIGHT:
-      if (wis.function < 3) wis.function = static_cast<int16_t>(wis.function < 0 ? 0 : wis.function + 1);
+      if (wis.function < 3)
+        wis.function = static_cast<int16_t>(wis.function < 0 ? 0 : wis.function + 1);
       break;
     case 'd':
     case 'D':
