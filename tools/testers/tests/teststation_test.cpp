@@ -152,8 +152,8 @@ TEST_P(Readers, TheFilesGiveTheEntriesAndTheSettings) {
   Lees_Wissels();
   std::vector<std::string> e, t;
   for (int i = 1; i <= loc_Max; ++i) {
-    EXPECT_EQ(LOC[i].index, i);
-    EXPECT_EQ(LOC[i].dir, 1);
+    EXPECT_EQ(int{LOC[i].index}, i);  // packed fields by value
+    EXPECT_EQ(int{LOC[i].dir}, 1);
     e.push_back(std::string(LOC[i].type) + "|" + std::to_string(LOC[i].address) + "|" +
                 LOC[i].name);
   }
@@ -187,9 +187,9 @@ TEST(ReadersRoom, LinesBeyondTheTablesAreIgnored) {
   Lees_Locs();
   Lees_Wissels();
   EXPECT_EQ(loc_Max, 101);  // the TEST entry and 100 locomotives
-  EXPECT_EQ(LOC[101].address, 100);
+  EXPECT_EQ(int{LOC[101].address}, 100);
   EXPECT_EQ(wis_Max, 321);  // the TEST decoder and 320 turnouts
-  EXPECT_EQ(WIS[321].address, 320);
+  EXPECT_EQ(int{WIS[321].address}, 320);
 }
 
 // ---- the lists ----
@@ -370,8 +370,8 @@ TEST_P(LocKeys, TheKeysChangeTheEntryUnderTest) {
   EXPECT_EQ(Redraw, 1);
   EXPECT_FALSE(pc::booster_powered(1));  // the test switches the track off as it ends
   const Loc_Record& r = LOC[c.entry];
-  EXPECT_EQ(r.speed, c.speed);
-  EXPECT_EQ(r.dir, c.dir);
+  EXPECT_EQ(int{r.speed}, c.speed);  // packed fields by value
+  EXPECT_EQ(int{r.dir}, c.dir);
   uint32_t f = 0;
   for (int n = 0; n <= 16; ++n)
     if (r.F[n]) f |= F(n);
@@ -382,7 +382,7 @@ TEST_P(LocKeys, TheKeysChangeTheEntryUnderTest) {
   EXPECT_NEAR(Marklin_Short, c.mk, 1e-5);
   EXPECT_NEAR(Marklin_Long, c.ml, 1e-5);
   EXPECT_STREQ(r.type, c.type_after);
-  EXPECT_EQ(r.address, c.address);
+  EXPECT_EQ(int{r.address}, c.address);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LocKeys, ::testing::ValuesIn(kLocCases));
@@ -626,7 +626,7 @@ TEST_P(SignalCycle, TheGroupOfFourGoesOutWithThePositions) {
   ASSERT_GE(got.size(), c.groups.size());
   got.resize(c.groups.size());
   EXPECT_EQ(got, c.groups);
-  EXPECT_EQ(WIS[i].position, 1);
+  EXPECT_EQ(int{WIS[i].position}, 1);
   EXPECT_EQ(wis_Max, i - 1);
 }
 
