@@ -71,9 +71,6 @@ int cur_line = 0;
 
 enum Kind { K_EMPTY, K_COMMENT, K_DR, K_RM, K_IGNORED, K_HAND, K_LOC, K_WIS, K_SA, K_PARAM };
 
-const char* const kLocTypes[] = {"NB", "N1", "N2", "N3", "MO", "MN",
-                                 "M5", "M7", "MX", "MF", "ME", "NF"};
-
 Kind classify(const char* l) {
   if (l[0] == '\0') return K_EMPTY;
   if (l[0] == '/' && l[1] == '/') return K_COMMENT;
@@ -81,8 +78,7 @@ Kind classify(const char* l) {
   if (strncasecmp(l, "RM=", 3) == 0) return K_RM;
   if (strncasecmp(l, "WS", 2) == 0 || strncasecmp(l, "WW", 2) == 0) return K_IGNORED;
   if (strncasecmp(l, "HA:", 3) == 0 || strncasecmp(l, "HA-", 3) == 0) return K_HAND;
-  for (const char* t : kLocTypes)
-    if (std::strncmp(l, t, 2) == 0) return K_LOC;
+  if (l[1] != '\0' && Xch_Loc_Type(l)) return K_LOC;
   if (std::strncmp(l, "MA", 2) == 0 || std::strncmp(l, "NA", 2) == 0) return K_WIS;
   if (std::strncmp(l, "SA", 2) == 0) return K_SA;
   for (const char* p = l; *p; p++)
@@ -395,6 +391,8 @@ bool pass(const char* name, int number, F each) {
 
 // The locomotive a hand drives, by its own address; a second decoder's record is written as
 // its master's address.
+bool written(const Loc_Record& r);
+
 int16_t hand_address(int16_t a) {
   for (int16_t i = 1; i <= loc_Max; i++) {
     if (std::abs(LOC[i].address) != a) continue;
@@ -408,11 +406,22 @@ void pad30(std::string* s) {
   s->resize(30, ' ');
 }
 
+// A hand controller drives a locomotive of the file: one whose locomotive is not written (the
+// test programs' record, a record deleted meanwhile) would make the file unreadable, as a
+// hand line without its locomotive is fatal.
+bool hand_written(const Hand_Record& h) {
+  if (h.type == 99) return true;  // the keyboard's line is not read back
+  int16_t a = hand_address(h.address);
+  for (int16_t i = 1; i <= loc_Max; i++)
+    if (LOC[i].address == a && written(LOC[i])) return true;
+  return false;
+}
+
 void write_hands() {
   bool first = true;
   for (int16_t n = 1; n < HAND_SIZE; n++) {
     const Hand_Record& h = HAND[n];
-    if (h.type == 0) continue;
+    if (h.type == 0 || !hand_written(h)) continue;
     if (first) {
       put("// handregelaars op S88-bus \n");
       put("// no type  adr  arg1  arg2 \n");
@@ -425,7 +434,10 @@ void write_hands() {
       std::snprintf(buf, sizeof buf, "   0 %5d             // keyboard", h.address);
       line += buf;
     } else if (h.type == 1) {
-      std::snprintf(buf, sizeof buf, "%4d %5d %6d %5d", h.type, h.address, h.min, h.max);
+      // a second decoder's address as its master's, as for the S88 hands: the companion
+      // records do not exist yet when the file is read
+      std::snprintf(buf, sizeof buf, "%4d %5d %6d %5d", h.type, hand_address(h.address), h.min,
+                    h.max);
       line += buf;
       pad30(&line);
       line += " // Gamepoort";
@@ -481,7 +493,8 @@ void write_locs(bool selected) {
       put("    ");
     }
     putf("%2d %2d", r.dir, r.hand_func);
-    for (int k = 0; k <= 16; k++) putf("%3d", r.F[k]);
+    // " %2d" is "%3d" for every value from -9 to 99, and keeps a blank before a longer one
+    for (int k = 0; k <= 16; k++) putf(" %2d", r.F[k]);
     put(" \n");
   }
 }

@@ -226,6 +226,34 @@ TEST_F(DatabaseTest, RecordsThatAreNotWritten) {
   EXPECT_NE(s.find("HA:1   0     3             // keyboard \n"), std::string::npos);
 }
 
+// What the program saves it reads again: a function value of three digits keeps a blank
+// before it, a hand controller whose locomotive is not written (the test programs' record)
+// is not written either, as its line alone would be fatal at the next start, and a game-port
+// hand on a second decoder is written with its master's address, as the S88 hands are (the
+// second decoder's record is made only after the file is read).
+TEST_F(DatabaseTest, WhatIsSavedReadsBackWithoutAFatalError) {
+  put("spoorvex.dbf", join({"MO  \"MOT test\" 9 0 1 0", "N1  \"Veel\" 3 12 NF  1 0 100 1",
+                            "HA:1 2 9 1.05", "HA:2 2 3 1.09"}));
+  load();
+  int16_t second = static_cast<int16_t>(++loc_Max);  // after its master, as the layout makes it
+  LOC[second] = LOC[2];
+  LOC[second].address = -12;
+  HAND[3].type = 1;
+  HAND[3].address = 12;
+  HAND[3].max = 200;
+  ASSERT_EQ(Save_File("spoorvex.dbf", 0), 0);
+  std::string s = get("spoorvex.dbf");
+  EXPECT_EQ(s.find("HA:1"), std::string::npos);
+  EXPECT_NE(s.find("HA:2"), std::string::npos);
+  EXPECT_NE(s.find("HA:3   1     3"), std::string::npos) << s;
+  Reset_Config();
+  load();
+  EXPECT_EQ(int{LOC[1].F[0]}, 100);
+  EXPECT_EQ(int{LOC[1].F[1]}, 1);
+  EXPECT_EQ(int{HAND[2].address}, 3);
+  EXPECT_EQ(int{HAND[3].address}, 3);
+}
+
 TEST_F(DatabaseTest, SendGroupsByDecoderType) {
   struct {
     const char* line;
@@ -261,7 +289,8 @@ TEST_F(DatabaseTest, ContactText) {
   const struct {
     const char* text;
     int16_t contact;
-  } reads[] = {{"2.01", 17}, {"1.16", 16}, {"10.05", 149}, {"33", 33}, {"1.7", 7}, {"1.07", 7}};
+  } reads[] = {{"2.01", 17}, {"1.16", 16}, {"10.05", 149}, {"33", 33}, {"1.7", 7}, {"1.07", 7},
+               {"2.99999999999999999999", INT16_MAX}};  // held to 16 bits, never overflowing
   for (auto& r : reads) EXPECT_EQ(ReadS88(r.text), r.contact) << r.text;
   const struct {
     int16_t contact;

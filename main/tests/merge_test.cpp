@@ -183,6 +183,12 @@ TEST_F(Merge, LocomotiveChanges) {
        {"N1  3 0     A", "MN  40 0     Nieuw adr:40"},
        {},
        false},
+      {"a type code that no database line holds is refused",
+       {{"N1 ", 3, 0, "", "A"}},
+       "+0 NM  9 X \n+ 3 NZ 4 X \n",
+       {"N1  3 0     A"},
+       {},
+       true},
   };
   for (const ChdCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -118,11 +118,8 @@ void type3(char* dst, const char* src) {
 
 bool modifier_ok(char c) { return c == ' ' || c == '+' || c == '-' || c == '\0'; }
 
-// A locomotive type code: protocol 'M' or 'N', a kind letter or digit, a modifier.
-bool loc_type_ok(const char* t) {
-  return (t[0] == 'M' || t[0] == 'N') && std::isalnum(static_cast<unsigned char>(t[1])) &&
-         modifier_ok(t[2]);
-}
+// A locomotive type code: one that a database line holds, and a modifier.
+bool loc_type_ok(const char* t) { return Xch_Loc_Type(t) && modifier_ok(t[2]); }
 
 // An accessory type code: "MA" or "NA" with a modifier.
 bool wis_type_ok(const char* t) {
@@ -262,10 +259,24 @@ int16_t S88_Number(const char* text) {
   else if (len > 2 && text[2] == '.') point = 2;
   else if (len > 3 && text[3] == '.') point = 3;
   long r = v;
-  if (point) r = (v - 1) * 16 + std::strtol(text + point + 1, nullptr, 10);
+  if (point) {
+    // the module has at most three digits; the contact's own digits can be any number
+    long c = std::strtol(text + point + 1, nullptr, 10);
+    if (c > INT16_MAX) c = INT16_MAX;
+    if (c < INT16_MIN) c = INT16_MIN;
+    r = (v - 1) * 16 + c;
+  }
   if (r < INT16_MIN) r = INT16_MIN;
   if (r > INT16_MAX) r = INT16_MAX;
   return static_cast<int16_t>(r);
+}
+
+int16_t Xch_Loc_Type(const char* t) {
+  static const char* const kTypes[] = {"NB", "N1", "N2", "N3", "MO", "MN",
+                                       "M5", "M7", "MX", "MF", "ME", "NF"};
+  for (const char* k : kTypes)
+    if (t[0] == k[0] && t[1] == k[1]) return 1;
+  return 0;
 }
 
 // ---- names ----

@@ -48,6 +48,11 @@ void S88_Text(int16_t n, char* buf, int size);
 // are the same contact) or of a plain number.
 int16_t S88_Number(const char* text);
 
+// 1 when t begins with a locomotive type code that a database line can hold (NB, N1, N2, N3,
+// MO, MN, M5, M7, MX, MF, ME, NF; exact case), else 0. A line of another beginning is no
+// locomotive of the database.
+int16_t Xch_Loc_Type(const char* t);
+
 // ---- names ----
 
 // 1 when name is a plain file name of the working directory: no drive, directory, wildcard

@@ -43,14 +43,20 @@ int16_t Read_Float(const char* token, float* value) {
   const char* s = token + 3;
   const char* p = s;
   if (*p == '+' || *p == '-') p++;
-  int digits = 0, points = 0;
+  int digits = 0, points = 0, whole = 0;
   for (; *p; p++) {
-    if (*p >= '0' && *p <= '9') digits++;
-    else if (*p == '.' && points == 0) points++;
-    else break;
+    if (*p >= '0' && *p <= '9') {
+      digits++;
+      if (points == 0) whole++;
+    } else if (*p == '.' && points == 0) {
+      points++;
+    } else {
+      break;
+    }
   }
-  // no exponent, no names such as "inf": what strtod reads beyond a plain fraction is refused
-  if (digits == 0 || digits > 12 || *p != '\0') return 0;
+  // no exponent, no names such as "inf": what strtod reads beyond a plain fraction is refused;
+  // at most 11 digits before the point, so the value written back with one decimal is read
+  if (digits == 0 || digits > 12 || whole > 11 || *p != '\0') return 0;
   *value = static_cast<float>(std::strtod(s, nullptr));
   return 1;
 }

@@ -85,8 +85,9 @@ void Scan_Tokens(const char* text, int16_t (*apply)(const std::string& token));
 int16_t Scan_Int(const char* s, const char** end, long* v);
 
 // The decimal fraction behind the third character of token (MK=1.5, ML=-2): an optional sign,
-// digits with at most one point, at most 12 digits, nothing after them. 1 with *value, else 0
-// with *value unchanged.
+// digits with at most one point, at most 12 digits and 11 before the point (so the value
+// written back with one decimal reads again), nothing after them. 1 with *value, else 0 with
+// *value unchanged.
 int16_t Read_Float(const char* token, float* value);
 
 // 1 when primary and secondary are S88 module counts of the two chains the program takes.

@@ -86,6 +86,9 @@ TEST(Params, ReadFloatTakesAPlainFractionAfterTheKeyOnly) {
       {"MK=+3.", true, 3.0f},   {"MK=", false, 0},         {"MK=1e5", false, 0},
       {"MK=inf", false, 0},     {"MK=1.2.3", false, 0},    {"MK=1.5x", false, 0},
       {"MK=-", false, 0},       {"MK=1234567890123", false, 0},  // 13 digits
+      // 11 digits before the point at most: written back with one decimal, it reads again
+      {"ML=12345678901", true, 12345678901.0f}, {"ML=123456789012", false, 0},
+      {"ML=1.23456789012", true, 1.23456789f},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.token);
