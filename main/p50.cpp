@@ -293,3 +293,8 @@ int16_t P50(int16_t cmd, int16_t arg) {
   }
   return 0;
 }
+
+void P50_Reset() {
+  g_waiting = false;
+  g_command_end = 0;
+}

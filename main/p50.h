@@ -46,3 +46,7 @@ int16_t Host_Loc(int a, bool* created = nullptr);
 // The values last reported to the host := the current ones of loc (so that the host's own
 // change is not queued back to it); stores loc.
 void Host_Reported();
+
+// The wait for a command's bytes as at the program's start, for a harness that runs the
+// program's code many times in one process (the fuzz targets), where one run may end inside it.
+void P50_Reset();

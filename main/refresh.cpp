@@ -547,3 +547,11 @@ int16_t Host_EndRequest() {
   Host_end = 0;
   return r;
 }
+
+void Refresh_Reset() {
+  Power_busy = 0;
+  Deferred = Deferred_Power{};
+  Host_count = 0;
+  Host_end = 0;
+  Flushing = 0;
+}

@@ -57,3 +57,8 @@ void Update_HostQueue();
 // 1 when a P50X host asked to end the program while the program was waiting; cleared by
 // reading it.
 int16_t Host_EndRequest();
+
+// The power changes, the deferred request and the host queue as at the program's start, for
+// a harness that runs the program's code many times in one process (the fuzz targets), where
+// one run may end in the middle of a power change.
+void Refresh_Reset();

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 struct DosFile {
@@ -26,6 +27,17 @@ namespace {
 
 std::string g_error;
 bool g_missing = false;  // the last dos_open_read found no file of the name
+std::set<DosFile*> g_files;  // open for reading or being saved
+
+DosFile* new_file() {
+  DosFile* f = new DosFile;
+  g_files.insert(f);
+  return f;
+}
+
+void free_file(DosFile* f) {
+  if (f && g_files.erase(f)) delete f;
+}
 pc::DosFault g_fault = pc::DosFault::none;
 
 constexpr char kCtrlZ = 0x1A;
@@ -131,7 +143,7 @@ DosFile* dos_open_read(const char* name) {
     ::close(fd);
     return nullptr;
   }
-  DosFile* f = new DosFile;
+  DosFile* f = new_file();
   f->name = name;
   char buf[4096];
   for (;;) {
@@ -140,7 +152,7 @@ DosFile* dos_open_read(const char* name) {
     if (r < 0) {
       set_errno_error(name);
       ::close(fd);
-      delete f;
+      free_file(f);
       return nullptr;
     }
     if (r == 0) break;
@@ -203,7 +215,7 @@ int dos_delete(const char* name) {
 
 DosFile* dos_create(const char* name) {
   if (!dos_name_ok(name)) return nullptr;
-  DosFile* f = new DosFile;
+  DosFile* f = new_file();
   f->writing = true;
   f->name = name;
   return f;
@@ -240,7 +252,7 @@ int dos_commit(DosFile* f) {
   std::string name = f->name;
   std::string text;
   text.swap(f->text);
-  delete f;
+  free_file(f);
   pc::DosFault fault = g_fault;
   g_fault = pc::DosFault::none;
 
@@ -295,7 +307,7 @@ int dos_commit(DosFile* f) {
   return 0;
 }
 
-void dos_close(DosFile* f) { delete f; }
+void dos_close(DosFile* f) { free_file(f); }
 
 int dos_missing() { return g_missing ? 1 : 0; }
 
@@ -304,6 +316,11 @@ const char* dos_error() { return g_error.c_str(); }
 namespace pc {
 
 void dosfile_fault(DosFault fault) { g_fault = fault; }
+
+void dosfile_close_all() {
+  for (DosFile* f : g_files) delete f;
+  g_files.clear();
+}
 
 void dosfile_remove_stale_saves() {
   DIR* d = ::opendir(".");

@@ -68,6 +68,11 @@ namespace pc {
 enum class DosFault { none, write, rename };
 void dosfile_fault(DosFault fault);
 
+// Closes every file still open, for a harness that runs the programs' code many times in one
+// process (the fuzz targets): a fatal error ends a run with its file open, as the process end
+// would close it.
+void dosfile_close_all();
+
 // Removes the temporary files of saves that a killed program left in the working directory
 // (".~spx-save-" and six letters or digits, plain files only). Called at the start of a
 // program that is alone in the directory (pc/core.cpp), so no save is running.

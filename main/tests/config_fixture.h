@@ -29,47 +29,8 @@
 #include "pc/dosfile.h"
 #include "pc/pc.h"
 #include "tracksignal/spxs881.h"
+#include "main/tests/program_state.h"
 #include "pc/tests/support/work_dir.h"
-
-inline void Reset_Config() {
-  Init_Defaults();
-  S88_aantal_1 = def_S88_aantal;
-  S88_aantal_sec = S88_aantal_2 = 0;
-  S88n_count = def_S88n_count;
-  com_B = 1;
-  com_I = 2;
-  Prot = def_Prot;
-  Pauze = S88debug = 0;
-  SFD = 1;
-  RKraan = RKraanRefresh = 0;
-  delayC = 0;
-  DEBUG = 0;
-  ClockFreq = DefClockFreq;
-  S88_clock = def_S88_clock;
-  SVX = 0;
-  file_read[0] = file_write[0] = '\0';
-  DRAAI = 0;
-  std::strcpy(DRAvolgorde, "123456789ABCDEFGHIJKLMNO");
-  W_line = 23;
-  DR_line = 0;
-  Calibrate = 0;
-
-  std::memset(LOC, 0, sizeof LOC);
-  std::memset(&loc, 0, sizeof loc);
-  loc_Max = Actloc = LastActloc = 0;
-  RKraanNummer = 0;
-  std::memset(WIS, 0, sizeof WIS);
-  std::memset(&wis, 0, sizeof wis);
-  wis_Max = 0;
-  std::memset(HAND, 0, sizeof HAND);
-  std::memset(&hand, 0, sizeof hand);
-  std::memset(HA, 0, sizeof HA);
-  std::memset(HAcmd, 0, sizeof HAcmd);
-  GameREG = S88hREG = HandKey = H_aantal = 0;
-  Game_no = 1;
-  std::memset(S88REG, 0, sizeof S88REG);
-  S88EvtScan = 0;
-}
 
 // A test that works in a directory of its own, with the program's start values.
 class ConfigTest : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "main/refresh.h"
 #include "main/spx80g.h"
 #include "main/tests/host_fixture.h"
+#include "main/tests/program_state.h"
 #include "main/tests/run_program.h"
 #include "main/wissel.h"
 #include "pc/conio.h"
@@ -48,28 +49,7 @@ class Host : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     pc::reset_for_test();
-    std::memset(LOC, 0, sizeof LOC);
-    std::memset(&loc, 0, sizeof loc);
-    loc_Max = 0;
-    std::memset(WIS, 0, sizeof WIS);
-    std::memset(&wis, 0, sizeof wis);
-    wis_Max = 0;
-    Init_Defaults();
-    Exit = 1;
-    IB_prot = IBchar = 0;
-    Best_Type = PwrOn = XSensOff = S88readFLG = 0;
-    XEvent = XEvent2 = XEvent3 = 0;
-    std::memset(XEvtLok, 0, sizeof XEvtLok);
-    std::memset(XEvtTrn, 0, sizeof XEvtTrn);
-    std::memset(S88bus, 0, sizeof S88bus);
-    std::memset(S88IBX, 0, sizeof S88IBX);
-    std::memset(S88IBXchanged, 0, sizeof S88IBXchanged);
-    InitKopl = 0;
-    br_Detected = 0;
-    Evt_time = 0;
-    std::strcpy(file_write, "test.dbf");
-    input_index = 0;
-    output_index = 0;
+    Reset_Host_State();
     init_Booster_COM(1);
     baud_Booster_COM("N ");
     B_offline();  // as after start-up: main track, booster off

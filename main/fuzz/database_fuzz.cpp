@@ -1,0 +1,80 @@
+// Fuzz target: the layout database. The input is a database file; it is read as at start-up,
+// saved, and the saved file read again into fresh tables. A file the program refuses ends it
+// through its shutdown (caught here); a file the program wrote itself must read back without
+// a fatal error, and after at most one more save come out of a read and a save unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "main/tests/program_state.h"
+#include "pc/dosfile.h"
+#include "pc/pc.h"
+#include "pc/tests/support/fuzz.h"
+
+namespace {
+
+void put(const char* name, const uint8_t* data, size_t size) {
+  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data),
+                                              static_cast<std::streamsize>(size));
+}
+
+std::string get(const char* name) {
+  std::ifstream f(name, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void fresh() {
+  Reset_Config();
+  Refresh_Reset();
+  std::strcpy(file_write, "spoorvex.dbf");
+}
+
+// Loads the file and saves it again as out; false when the program refused the file.
+bool load_and_save(const char* in, const char* out) {
+  fresh();
+  try {
+    Read_File(in, Version);
+    Save_File(out, 0);
+  } catch (const spx_fuzz::Ended&) {
+    pc::dosfile_close_all();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  spx_fuzz::start("database");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pc::reset_for_test("SPX_COM2=none");
+  put("spoorvex.dbf", data, size);
+  if (!load_and_save("spoorvex.dbf", "saved.dbf")) return 0;
+  // A saved file may still be normalised once (a line end, a value the format rounds); from
+  // then on saving what was read changes nothing.
+  for (const char* from : {"saved.dbf", "again.dbf"}) {
+    std::string saved = get(from);
+    if (!load_and_save(from, "again.dbf")) {
+      std::fprintf(stderr, "a database the program saved is refused when read back (%s):\n%s",
+                   txttmp, saved.c_str());
+      std::abort();
+    }
+  }
+  std::string once = get("again.dbf");
+  load_and_save("again.dbf", "again.dbf");
+  if (get("again.dbf") != once) {
+    std::fprintf(stderr, "a saved database keeps changing when read and saved:\n%s\n--- then:\n%s",
+                 once.c_str(), get("again.dbf").c_str());
+    std::abort();
+  }
+  return 0;
+}
