@@ -1,5 +1,6 @@
 // The table editors' common screen and key bits (see editors.h). Owns nothing; called by
-// SPX-WISS, SPX-HAND and SPX-S88S; calls the console, the delay and spxshared's window state.
+// SPX-WISS, SPX-HAND, SPX-S88S and SPX-LOCS; calls the console, the delay and spxshared's
+// window state.
 #include "tools/editors/editors.h"
 
 #include "pc/conio.h"

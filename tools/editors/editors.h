@@ -1,24 +1,28 @@
-// What the table editors SPX-WISS, SPX-HAND and SPX-S88S share besides the tools' base
-// (tools/common/spxtools.h): the areas of their menu window, the message of a start without
-// the main program and the notice of a result file that cannot be written.
+// What the table editors SPX-WISS, SPX-HAND, SPX-S88S and SPX-LOCS share besides the tools'
+// base (tools/common/spxtools.h): their key codes, the areas of their menu window, the message
+// of a start without the main program and the notice of a result file that cannot be written.
 //
-// Module editors.cpp; called by the three editors; calls the console and the delay of pc/ and
-// the window state of spxshared.
+// Module editors.cpp; called by the four editors (SPX-INIT takes the character codes only);
+// calls the console and the delay of pc/ and the window state of spxshared.
 #pragma once
 
 #include <cstdint>
 
-// The keys as the editors read them (Read_Scan_Key of the tools' base): extended keys as their
-// negative scan codes.
+// The keys as the editors read them (Read_Scan_Key of the tools' base): characters as typed,
+// extended keys as their negative scan codes. SPX-INIT reads the bytes as they come and uses
+// the character codes alone.
 constexpr int16_t KEY_BACKSPACE = 8;
 constexpr int16_t KEY_ENTER = 13;
 constexpr int16_t KEY_ESC = 27;
 constexpr int16_t KEY_UP = -72;
+constexpr int16_t KEY_PGUP = -73;
 constexpr int16_t KEY_LEFT = -75;
 constexpr int16_t KEY_RIGHT = -77;
 constexpr int16_t KEY_DOWN = -80;
+constexpr int16_t KEY_PGDN = -81;
 constexpr int16_t KEY_INS = -82;
 constexpr int16_t KEY_DEL = -83;
+constexpr int16_t KEY_CTRL_DEL = -147;
 
 // Reads and throws away the keys still waiting (the editors' last act).
 void Drain_Keys();

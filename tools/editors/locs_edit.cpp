@@ -4,7 +4,8 @@
 // Owns LOC, loc, loc_Max, n_Loc, loc_W, loc_Top, Loc_Pos, the database name and protocol line
 // of locs.tmp and the mode flags. Called by main() (spx-locs.cpp) through Locs_Main. Calls the
 // exchange module's locs.tmp reader, the framed window (spxshared), the tools' number field
-// Get_Int_XY in this program's variant (spxtools), the outputs (locs_out.cpp) and the console.
+// Get_Int_XY in this program's variant and its key reader (spxtools), the editors' keys and
+// window helpers (editors.h), the outputs (locs_out.cpp) and the console.
 // An extended key is taken as its negative scan code; list mode takes letters as capitals.
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "pc/conio.h"
 #include "tools/common/spxtools.h"
+#include "tools/editors/editors.h"
 #include "tools/editors/locs.h"
 
 namespace spxlocs {
@@ -26,19 +28,6 @@ int16_t Loc_Pos[LOCS_MAX + 2];
 
 namespace {
 
-constexpr int16_t ENTER = 13;
-constexpr int16_t ESC = 27;
-constexpr int16_t BACKSPACE = 8;
-constexpr int16_t K_UP = -72;
-constexpr int16_t K_PGUP = -73;
-constexpr int16_t K_LEFT = -75;
-constexpr int16_t K_RIGHT = -77;
-constexpr int16_t K_DOWN = -80;
-constexpr int16_t K_PGDN = -81;
-constexpr int16_t K_INS = -82;
-constexpr int16_t K_DEL = -83;
-constexpr int16_t K_CTRL_DEL = -147;
-
 const char kDatum[] = "26-02-2012";  // this program's release date, in the window's corner
 
 char Dbf[XCH_NAME];     // the database, from locs.tmp's first line
@@ -50,18 +39,12 @@ char Melding[XCH_LINE];  // a message on screen line 25, until the next key
 
 // ---- the screen's parts ----
 
-void menu() { window(W_left, W_top, W_right, W_bottom); }
 void list_window() { window(W_left + 2, W_top + 1, W_left + 24, W_top + loc_W); }
 void help_window() { window(30, W_top + 14, 75, W_top + 20); }
 
-void colours(int fg, int bg) {
-  textcolor(fg);
-  textbackground(bg);
-}
-
 // Text at window column x, row y of the menu window.
 void at(int x, int y, int fg, const char* text) {
-  colours(fg, CYAN);
+  Colours(fg, CYAN);
   gotoxy(x, y);
   cputs(text);
 }
@@ -82,12 +65,6 @@ void editor_area() {
 
 int16_t selected() { return static_cast<int16_t>(loc_Top + n_Loc); }
 
-int16_t read_key() {
-  int c = getch();
-  if (c == 0) return static_cast<int16_t>(-getch());
-  return static_cast<int16_t>(c);
-}
-
 void say(const char* text) {
   std::snprintf(Melding, sizeof Melding, "%s", text);
 }
@@ -98,7 +75,7 @@ void show_melding() {
   textbackground(BLACK);
   clreol();
   if (Melding[0]) {
-    colours(YELLOW, RED);
+    Colours(YELLOW, RED);
     cprintf("%.79s", Melding);
   }
 }
@@ -200,7 +177,7 @@ int16_t load() {
 // ---- drawing ----
 
 void rule(int row) {
-  colours(BLUE, CYAN);
+  Colours(BLUE, CYAN);
   gotoxy(26, row);
   for (int x = 26; x <= 74; x++) putch(205);
   putch(185);
@@ -214,8 +191,8 @@ void show_list() {
     LocEdit_Record& r = LOC[loc_Top + i];
     r.changed = Row_Changed(r);
     bool sel = i == n_Loc;
-    if (sel) colours(YELLOW, RED);
-    else colours(BLUE, WHITE);
+    if (sel) Colours(YELLOW, RED);
+    else Colours(BLUE, WHITE);
     gotoxy(2, i);
     if (sel && Edit) cputs("      EDIT-mode    ");
     else cprintf(" %s", r.naam);
@@ -227,22 +204,22 @@ void show_list() {
     }
   }
   if (loc_Top + loc_W < loc_Max) {
-    if (n_Loc == loc_W) colours(YELLOW, RED);
-    else colours(BLUE, WHITE);
+    if (n_Loc == loc_W) Colours(YELLOW, RED);
+    else Colours(BLUE, WHITE);
     gotoxy(19, loc_W);
     cprintf(" %c%c%c", 31, 31, 31);
   }
   if (loc_Top > 0) {
-    if (n_Loc == 1) colours(YELLOW, RED);
-    else colours(BLUE, WHITE);
+    if (n_Loc == 1) Colours(YELLOW, RED);
+    else Colours(BLUE, WHITE);
     gotoxy(19, 1);
     cprintf(" %c%c%c", 30, 30, 30);
   }
 }
 
 void show_header() {
-  menu();
-  colours(BLUE, CYAN);
+  Menu_Whole();
+  Colours(BLUE, CYAN);
   gotoxy(27, 3);
   cprintf("     init. bestand : %s", Dbf);
   gotoxy(27, 4);
@@ -260,7 +237,7 @@ void labels(int fg) {
 // The second decoder's and the signal's lines from row 10 on, then blanks up to row 12.
 void show_second(const LocEdit_Record& r) {
   int row = 10;
-  colours(WHITE, CYAN);
+  Colours(WHITE, CYAN);
   if (r.adres2 > 0) {
     gotoxy(37, row++);
     if (r.type[1] == 'X') cprintf("- 2de MFX decoder op adres %d   ", r.adres2);
@@ -283,7 +260,7 @@ void show_second(const LocEdit_Record& r) {
 }
 
 void show_detail() {
-  menu();
+  Menu_Whole();
   labels(Edit ? RED : YELLOW);
   if (Edit) {
     at(42, 8, BLUE, range_text(loc.type));
@@ -295,7 +272,7 @@ void show_detail() {
     return;
   }
   const LocEdit_Record& r = LOC[selected()];
-  colours(WHITE, CYAN);
+  Colours(WHITE, CYAN);
   gotoxy(37, 7);
   cprintf("%s    ", r.type);
   gotoxy(37, 8);
@@ -310,7 +287,7 @@ void show_detail() {
 // as the console does, so its first line leaves.
 void show_help(const char* const* lines, int n) {
   help_window();
-  colours(BLUE, CYAN);
+  Colours(BLUE, CYAN);
   clrscr();
   int first = n > 7 ? n - 7 : 0;
   for (int i = first; i < n; i++) {
@@ -376,14 +353,14 @@ void show_screen() {
   if (Edit) edit_help();
   else list_help();
   show_melding();
-  menu();
+  Menu_Whole();
   gotoxy(40, loc_W + 2);
 }
 
 // The type in white at column 37 of row 7.
 void show_type() {
-  menu();
-  colours(WHITE, CYAN);
+  Menu_Whole();
+  Colours(WHITE, CYAN);
   gotoxy(37, 7);
   cprintf("%s  ", loc.type);
 }
@@ -415,8 +392,8 @@ void insert_row() {
   Edit = 1;
   New_Row = 1;
   show_list();
-  menu();
-  colours(WHITE, CYAN);
+  Menu_Whole();
+  Colours(WHITE, CYAN);
   gotoxy(37, 7);
   cprintf("%s    ", loc.type);
   gotoxy(37, 8);
@@ -447,15 +424,15 @@ void remove_row() {
 // ---- the editors of edit mode ----
 
 void address_entry(int16_t key) {
-  Key = key == ENTER ? 0 : key;
+  Key = key == KEY_ENTER ? 0 : key;
   editor_area();
   gotoxy(1, 3);
   cputs("    0 t/m 9 : nieuw adres (+ Enter)");
-  menu();
+  Menu_Whole();
   at(27, 7, YELLOW, "     type ");
   at(27, 9, YELLOW, "     naam ");
   for (;;) {
-    menu();
+    Menu_Whole();
     int16_t a = Get_Int_XY(37, 8, loc.init_adres, 0, "");
     int16_t max = short_address(loc.type) ? 127 : XCH_ADDRESS_MAX;
     // 0 is no address yet; below it nothing is one
@@ -463,18 +440,18 @@ void address_entry(int16_t key) {
       loc.adres = a;
       break;
     }
-    menu();
+    Menu_Whole();
     at(42, 8, BLUE, max == 127 ? "[1-127]   " : "[128-10239]   ");
-    colours(RED + BLINK, CYAN);
+    Colours(RED + BLINK, CYAN);
     cprintf(a > max ? "%d is te groot!" : "%d is te klein!", a);
     Key = 0;
   }
-  menu();
+  Menu_Whole();
   blanks(42, 8, 15);
-  colours(WHITE, CYAN);
+  Colours(WHITE, CYAN);
   gotoxy(36, 8);
   cprintf(" %d      ", loc.adres);
-  read_key();
+  Read_Scan_Key();
 }
 
 void name_editor() {
@@ -483,45 +460,45 @@ void name_editor() {
   cprintf("  %c %c Backspace Del Ins enz. ", 27, 26);
   gotoxy(1, 3);
   cputs("    Enter : bevestig nieuwe naam ");
-  menu();
+  Menu_Whole();
   at(27, 7, YELLOW, "     type ");
   at(27, 8, YELLOW, "    adres ");
   char* n = loc.naam;
   int p = 0;
   for (;;) {
-    menu();
-    colours(WHITE, BLUE);
+    Menu_Whole();
+    Colours(WHITE, BLUE);
     gotoxy(37, 9);
     cprintf("%.18s", n);
     at(56, 9, BLUE, Ins_Mode ? "Ins" : "OVR");
-    menu();
+    Menu_Whole();
     gotoxy(37 + p, 9);
-    int16_t k = read_key();
-    if (k == ENTER) break;
-    if (k == ESC) {
+    int16_t k = Read_Scan_Key();
+    if (k == KEY_ENTER) break;
+    if (k == KEY_ESC) {
       std::memcpy(loc.naam, loc.init_naam, sizeof loc.naam);
-      menu();
-      colours(WHITE, BLUE);
+      Menu_Whole();
+      Colours(WHITE, BLUE);
       gotoxy(37, 9);
       cprintf("%.18s", n);
       break;
     }
-    if (k == K_LEFT) {
+    if (k == KEY_LEFT) {
       if (p > 0) p--;
-    } else if (k == K_RIGHT) {
+    } else if (k == KEY_RIGHT) {
       if (p < 17) p++;
     } else if (k >= 32 && k <= 126) {
       if (Ins_Mode) std::memmove(n + p + 1, n + p, static_cast<size_t>(17 - p));
       n[p] = static_cast<char>(k);
       if (p < 17) p++;
-    } else if (k == BACKSPACE && p > 0) {
+    } else if (k == KEY_BACKSPACE && p > 0) {
       p--;
       std::memmove(n + p, n + p + 1, static_cast<size_t>(17 - p));
       n[17] = ' ';
-    } else if (k == K_DEL) {
+    } else if (k == KEY_DEL) {
       std::memmove(n + p, n + p + 1, static_cast<size_t>(17 - p));
       n[17] = ' ';
-    } else if (k == K_INS) {
+    } else if (k == KEY_INS) {
       Ins_Mode = !Ins_Mode;
     }
   }
@@ -536,7 +513,7 @@ void coupling_type(const LocEdit_Record& r, char* wt) {
     std::snprintf(probe, sizeof probe, "%.2s ", f);
     char stepped[4];
     std::memcpy(stepped, probe, 4);
-    Select_Decoder(K_PGDN, stepped);
+    Select_Decoder(KEY_PGDN, stepped);
     if (std::strcmp(stepped, probe) != 0) break;  // in the ring: it stepped
   }
   std::memcpy(wt, probe, 4);
@@ -560,44 +537,44 @@ void second_editor(int16_t key) {
   bool stepped = false;
   char why[32] = "";
   for (;;) {
-    menu();
-    colours(RED, CYAN);
+    Menu_Whole();
+    Colours(RED, CYAN);
     gotoxy(37, 10);
     cprintf("  Edit %s",
             v < 0 ? "Stuurstand decoder             " : "Extra decoder                  ");
     at(42, 17, BLUE, v < 0 ? "E : Extra decoder     " : "S : Stuurstand decoder");
     at(39, 11, RED, "type  ");
     at(39, 12, RED, "adres ");
-    colours(WHITE, CYAN);
+    Colours(WHITE, CYAN);
     gotoxy(45, 11);
     cprintf("%s  ", wt);
     gotoxy(45, 12);
     cprintf("%d  ", std::abs(v));
-    colours(RED + BLINK, CYAN);
+    Colours(RED + BLINK, CYAN);
     gotoxy(52, 12);
     cprintf("%-22s", why);
     int q = stepped ? 11 : 12;
-    colours(WHITE, CYAN);
+    Colours(WHITE, CYAN);
     gotoxy(50, 11);
     putch(fresh || q == 11 ? '?' : ' ');
     gotoxy(50, 12);
     putch(fresh || q == 12 ? '?' : ' ');
     gotoxy(50, q);
-    int16_t k = read_key();
+    int16_t k = Read_Scan_Key();
     why[0] = '\0';
-    if (k == ESC || k == ENTER) {
-      if (k == ENTER) {
+    if (k == KEY_ESC || k == KEY_ENTER) {
+      if (k == KEY_ENTER) {
         std::memcpy(loc.type2, wt, sizeof wt);
         loc.adres2 = static_cast<int16_t>(v);
       }
       return;
     }
-    if (k == K_PGDN || k == K_PGUP) {
+    if (k == KEY_PGDN || k == KEY_PGUP) {
       Select_Decoder(k, wt);
       stepped = true;
     } else if (k >= '1' && k <= '9') {
       Key = k;
-      menu();
+      Menu_Whole();
       int16_t a = Get_Int_XY(45, 12, static_cast<int16_t>(std::abs(v)), 0, "");
       if (a < 1) std::snprintf(why, sizeof why, "%d is te klein!", a);
       else if (a > XCH_ADDRESS_MAX) std::snprintf(why, sizeof why, "%d is te groot!", a);
@@ -616,12 +593,12 @@ int16_t reprogram() {
   help_window();
   textbackground(CYAN);
   clrscr();
-  menu();
+  Menu_Whole();
   at(32, 17, RED, "DCC decoder opnieuw programmeren? J/N  ?");
   at(32, 19, RED, "   Indien JA zorg dat de locomotief");
   at(32, 20, RED, "   op het programmeerspoor staat!");
   gotoxy(71, 17);
-  int16_t k = read_key();
+  int16_t k = Read_Scan_Key();
   blanks(27, 11, 47);
   blanks(27, 12, 47);
   if (k != 'j' && k != 'J') return 0;
@@ -644,7 +621,7 @@ void end_edit() {
 // Edit mode; 1 when the run ends.
 int16_t edit_key(int16_t k) {
   loc = LOC[selected()];
-  if (k == ESC) {
+  if (k == KEY_ESC) {
     if (New_Row) {
       remove_row();
     } else {
@@ -660,19 +637,19 @@ int16_t edit_key(int16_t k) {
   } else if (k == '-' && loc.type[0] == 'M') {
     loc.type[2] = loc.type[2] == '-' ? ' ' : '-';
     show_type();
-  } else if ((k >= '1' && k <= '9') || (k == ENTER && loc.adres == 0)) {
+  } else if ((k >= '1' && k <= '9') || (k == KEY_ENTER && loc.adres == 0)) {
     address_entry(k);
-  } else if (k == K_INS || (k == ENTER && loc.naam[0] == ' ')) {
+  } else if (k == KEY_INS || (k == KEY_ENTER && loc.naam[0] == ' ')) {
     name_editor();
-  } else if (k == K_PGDN || k == K_PGUP) {
+  } else if (k == KEY_PGDN || k == KEY_PGUP) {
     Select_Decoder(k, loc.type);
-    menu();
-    colours(WHITE, CYAN);
+    Menu_Whole();
+    Colours(WHITE, CYAN);
     gotoxy(37, 8);
     cprintf("%d", loc.adres);
     show_type();
     at(42, 7, BLUE, kind_text(loc.type, 'B'));
-  } else if (k == ENTER) {
+  } else if (k == KEY_ENTER) {
     store();
     bool ask = loc.type[0] == 'N' &&
                (loc.adres != loc.init_adres || loc.type[0] != loc.init_type[0]);
@@ -687,8 +664,8 @@ int16_t edit_key(int16_t k) {
 // List mode; 1 when the run ends.
 int16_t list_key(int16_t k) {
   if (k >= 'a' && k <= 'z') k = static_cast<int16_t>(k - 'a' + 'A');
-  if (k == ESC) return 1;
-  if (k == K_INS) {
+  if (k == KEY_ESC) return 1;
+  if (k == KEY_INS) {
     insert_row();
     return 0;
   }
@@ -696,18 +673,18 @@ int16_t list_key(int16_t k) {
   int16_t s = selected();
   loc = LOC[s];
   switch (k) {
-    case K_DOWN:
+    case KEY_DOWN:
       if (n_Loc < loc_W && s < loc_Max) n_Loc++;
       else if (loc_Top + loc_W < loc_Max) loc_Top++;
       return 0;
-    case K_UP:
+    case KEY_UP:
       if (n_Loc > 1) n_Loc--;
       else if (loc_Top > 0) loc_Top--;
       return 0;
-    case K_DEL:
+    case KEY_DEL:
       loc.del = !loc.del;
       break;
-    case BACKSPACE:
+    case KEY_BACKSPACE:
       restore(loc);
       break;
     case 'S':
@@ -715,7 +692,7 @@ int16_t list_key(int16_t k) {
       second_editor(k);
       break;
     default:
-      if (k == K_CTRL_DEL && loc.adres2 != 0) {
+      if (k == KEY_CTRL_DEL && loc.adres2 != 0) {
         loc.adres2 = 0;
         if (loc.adres < 0) {
           loc.adres = static_cast<int16_t>(-loc.adres);
@@ -739,10 +716,10 @@ char* Select_Decoder(int16_t key, char* code) {
   static const char* const kRing[] = {"MO", "MN", "M5", "MX", "MF", "ME", "NB", "N1", "N3", "NF"};
   constexpr int n = sizeof kRing / sizeof kRing[0];
   static_assert(n == 10);
-  if (key != K_PGDN && key != K_PGUP) return code;
+  if (key != KEY_PGDN && key != KEY_PGUP) return code;
   for (int i = 0; i < n; i++) {
     if (std::strncmp(code, kRing[i], 2) != 0) continue;
-    int j = key == K_PGDN ? (i + 1) % n : (i + n - 1) % n;
+    int j = key == KEY_PGDN ? (i + 1) % n : (i + n - 1) % n;
     std::snprintf(code, 4, "%s ", kRing[j]);
     break;
   }
@@ -762,17 +739,10 @@ int16_t Loc_Window() {
   New_Row = 0;
   Ins_Mode = 1;
   Out_Error_Clear();
-  if (!load()) {
-    colours(YELLOW + BLINK, RED);
-    gotoxy(14, 12);
-    cputs(" programma uitsluitend vanuit Spoorvex activeren ");
-    window(1, 1, 80, 25);
-    gotoxy(1, 25);
-    return 1;
-  }
+  if (!load()) return Not_From_Spoorvex();
   for (;;) {
     show_screen();
-    int16_t k = read_key();
+    int16_t k = Read_Scan_Key();
     Melding[0] = '\0';
     int16_t end = Edit ? edit_key(k) : list_key(k);
     if (end) break;
@@ -786,7 +756,7 @@ int Locs_Main() {
   Tool_Start(TOOL_LOCS);
   std::snprintf(Datum, sizeof Datum, "%s", kDatum);
   if (Loc_Window()) return 1;
-  while (kbhit()) getch();
+  Drain_Keys();
   return 0;
 }
 

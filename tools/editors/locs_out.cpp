@@ -19,6 +19,7 @@
 #include "pc/dosfile.h"
 #include "tools/common/shared/cvfile.h"
 #include "tools/common/spxtools.h"
+#include "tools/editors/editors.h"
 #include "tools/editors/locs.h"
 
 namespace spxlocs {
@@ -103,7 +104,7 @@ void follow_cv_files() {
       continue;
     }
     // row 12 of the window from column 30: "old wordt in new veranderd", as the copy goes
-    window(W_left, W_top, W_right, W_bottom);
+    Menu_Whole();
     gotoxy(30, 12);
     char text[40];
     std::snprintf(text, sizeof text, "%s wordt in ", m.from);
