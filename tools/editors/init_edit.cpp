@@ -6,7 +6,8 @@
 // letters H, P, K and M, and Del as S. Every value is held to the limits of the main program's
 // parameter reader: a value it would refuse is refused in its row, and SAVE writes only an ini
 // file that the main program takes. Called by main() (spx-init.cpp); calls init_ini (reading,
-// SAVE), the shared MenuWindow and value limits (tools/common/shared/spxshared.h), the console.
+// SAVE), the shared MenuWindow and value limits (tools/common/shared/spxshared.h), the console;
+// its character codes are the editors' (editors.h).
 #include <strings.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "pc/conio.h"
 #include "pc/dos.h"
 #include "tools/common/shared/spxshared.h"
+#include "tools/editors/editors.h"
 #include "tools/editors/init.h"
 
 namespace spxinit {
@@ -22,10 +24,6 @@ namespace spxinit {
 int16_t Key;
 
 namespace {
-
-constexpr int16_t ENTER = 13;
-constexpr int16_t ESC = 27;
-constexpr int16_t BACKSPACE = 8;
 
 constexpr int ROW_DBF = 3;
 constexpr int ROW_FIRST_SWITCH = 5;
@@ -242,7 +240,7 @@ bool extended(int16_t k) {
 }
 
 long Get_Int_XY(int x, int y, long def) {
-  if (Key == ENTER) return def;
+  if (Key == KEY_ENTER) return def;
   bool negative = false, untouched = false;
   long value = 0;
   if (Key >= '0' && Key <= '9') value = Key - '0';
@@ -260,10 +258,10 @@ long Get_Int_XY(int x, int y, long def) {
     if (value != 0) cprintf("%ld", value);
     delay(50);
     Key = static_cast<int16_t>(getch());
-    if (Key == ENTER) return negative ? -value : value;
-    if (Key == ESC) return def;  // the value it started with, as it was
+    if (Key == KEY_ENTER) return negative ? -value : value;
+    if (Key == KEY_ESC) return def;  // the value it started with, as it was
     if (extended(Key)) continue;
-    if (Key == BACKSPACE) {
+    if (Key == KEY_BACKSPACE) {
       value /= 10;
     } else if (Key == '-') {
       if (untouched) value = 0;
@@ -279,7 +277,7 @@ long Get_Int_XY(int x, int y, long def) {
 }
 
 float Get_Real_XY(int x, int y, float def) {
-  if (Key == ENTER) return def;
+  if (Key == KEY_ENTER) return def;
   bool negative = false, untouched = false;
   int d = 0;  // decimals: 1 after the point, 2 after the first decimal ...
   float value = 0;
@@ -300,12 +298,12 @@ float Get_Real_XY(int x, int y, float def) {
   for (;;) {
     delay(50);
     Key = static_cast<int16_t>(getch());
-    if (Key == ENTER) return negative ? -value : value;
-    if (Key == ESC) return def;
+    if (Key == KEY_ENTER) return negative ? -value : value;
+    if (Key == KEY_ESC) return def;
     if (extended(Key)) continue;
     if (Key == '.') {
       d++;
-    } else if (Key == BACKSPACE) {
+    } else if (Key == KEY_BACKSPACE) {
       value /= 10;
     } else if (Key == '-') {
       if (untouched) value = 0;
@@ -348,7 +346,7 @@ bool count_char(int16_t k) { return (k >= '0' && k <= '9') || k == ':'; }
 // edits, Esc or an empty result keeps text, Enter takes what was typed. The field starts with
 // the key in Key when it is one of its characters.
 void Get_Str_XY(int x, int y, char* text, int max, bool (*ok)(int16_t)) {
-  if (Key == ENTER || Key == ESC) return;
+  if (Key == KEY_ENTER || Key == KEY_ESC) return;
   char typed[DBF_SIZE] = "";
   int n = 0;
   if (Key >= '0' && Key <= 'z' && ok(Key)) typed[n++] = static_cast<char>(Key);
@@ -361,10 +359,10 @@ void Get_Str_XY(int x, int y, char* text, int max, bool (*ok)(int16_t)) {
     blanks(x - 1 + n, y, max - n + 1);
     gotoxy(x - 1 + n, y);
     Key = static_cast<int16_t>(getch());
-    if (Key == ENTER) break;
-    if (Key == ESC) return;
+    if (Key == KEY_ENTER) break;
+    if (Key == KEY_ESC) return;
     if (extended(Key)) continue;
-    if (Key == BACKSPACE && n > 0) n--;
+    if (Key == KEY_BACKSPACE && n > 0) n--;
     else if (ok(Key) && n < max) typed[n++] = static_cast<char>(Key);
   }
   if (n > 0) std::strcpy(text, typed);
@@ -651,7 +649,7 @@ int Init_Main() {
 
   for (;;) {
     Key = static_cast<int16_t>(getch());
-    if (Key == ESC) {
+    if (Key == KEY_ESC) {
       the_end();
       return 0;
     }
@@ -659,7 +657,7 @@ int Init_Main() {
     else cursor(false);
     bool status = Key != 'S' && Key != 's';
     switch (Key) {
-      case ENTER:
+      case KEY_ENTER:
         if (Row == ROW_DBF) {
           database_entry();
         } else if (Row == ROW_SAVE && Changes > 0 && save()) {
