@@ -218,6 +218,27 @@ void keep(Reader& r, bool ok, T* lines, int* count, int max, const T& l) {
   else lines[(*count)++] = l;
 }
 
+// What a line of a list file was to its reader: a line to keep, one passed over (a blank line
+// or one the reader took itself, a head line), or one that does not parse.
+enum class Line { kept, passed, bad };
+Line kept_if(bool ok) { return ok ? Line::kept : Line::bad; }
+
+// The loop of the list files' readers: each line (cut to size - 1 characters) goes to
+// parse(r, l), which fills a fresh l from r.text and says what the line was; the lines kept
+// and refused go through keep. Returns the count kept, -1 when the file cannot be opened.
+template <typename T, typename Parse>
+int read_list(const char* file, Xch_Report report, T* lines, int max, int size, Parse parse) {
+  Reader r(file, report);
+  if (!r.f) return -1;
+  int count = 0;
+  while (r.next(size)) {
+    T l{};
+    Line what = parse(r, l);
+    if (what != Line::passed) keep(r, what == Line::kept, lines, &count, max, l);
+  }
+  return count;
+}
+
 }  // namespace
 
 // ---- common ----
@@ -388,20 +409,15 @@ int16_t Write_LocsTmp(const Locs_Head& head, const Locs_Line* lines, int count,
 int Read_LocsTmp(Locs_Head* head, Locs_Line* lines, int max, Xch_Report report,
                  const char* file) {
   *head = Locs_Head{};
-  Reader r(file, report);
-  if (!r.f) return -1;
-  int count = 0;
-  while (r.next()) {
+  return read_list(file, report, lines, max, XCH_LINE, [head](Reader& r, Locs_Line& l) {
     const char* t = r.text;
-    if (head_line(r, head->dbf, &head->motorola)) continue;
+    if (head_line(r, head->dbf, &head->motorola)) return Line::passed;
     if (std::strncmp(t, "UL", 2) == 0) {
       Cursor c{t + 2};
-      if (!c.number16(0, INT16_MAX, &head->delayC)) r.refuse("overgeslagen");
-      continue;
+      return c.number16(0, INT16_MAX, &head->delayC) ? Line::passed : Line::bad;
     }
     Cursor c{t};
-    if (c.at_end()) continue;
-    Locs_Line l{};
+    if (c.at_end()) return Line::passed;
     char w[8];
     long rec = 0, a = 0, s = 0;
     int n = 0;
@@ -411,10 +427,7 @@ int Read_LocsTmp(Locs_Head* head, Locs_Line* lines, int max, Xch_Report report,
       type3(l.type, w);
       ok = loc_type_ok(l.type);
     }
-    if (!ok) {
-      r.refuse("overgeslagen");
-      continue;
-    }
+    if (!ok) return Line::bad;
     // the name: the 18 characters after the blank behind the second address
     const char* np = *c.p ? c.p + 1 : c.p;
     name18(l.name, np);
@@ -425,17 +438,13 @@ int Read_LocsTmp(Locs_Head* head, Locs_Line* lines, int max, Xch_Report report,
       char w2[8];
       int n2 = after.word(w2, sizeof w2);
       if (n2 >= 2 && n2 <= 3) type3(l.second_type, w2);
-      if (n2 != 0 && !loc_type_ok(l.second_type)) {
-        r.refuse("overgeslagen");
-        continue;
-      }
+      if (n2 != 0 && !loc_type_ok(l.second_type)) return Line::bad;
     }
     l.record = static_cast<int16_t>(rec);
     l.address = static_cast<int16_t>(a);
     l.second_address = static_cast<int16_t>(s);
-    keep(r, true, lines, &count, max, l);
-  }
-  return count;
+    return Line::kept;
+  });
 }
 
 // ---- wissels.tmp ----
@@ -462,41 +471,30 @@ int16_t Write_WisselsTmp(const Wissels_Head& head, const Wissels_Line* lines, in
 int Read_WisselsTmp(Wissels_Head* head, Wissels_Line* lines, int max, Xch_Report report,
                     const char* file) {
   *head = Wissels_Head{};
-  Reader r(file, report);
-  if (!r.f) return -1;
-  int count = 0;
-  while (r.next()) {
+  return read_list(file, report, lines, max, XCH_LINE, [head](Reader& r, Wissels_Line& l) {
     const char* t = r.text;
-    if (head_line(r, head->dbf, &head->motorola)) continue;
+    if (head_line(r, head->dbf, &head->motorola)) return Line::passed;
     if (std::strncmp(t, "WisB=", 5) == 0 || std::strncmp(t, "Kort=", 5) == 0) {
       Cursor c{t + 5};
       float v = 0;
-      if (!c.real(&v) || !(v >= 0 && v < 100000)) {
-        r.refuse("overgeslagen");
-        continue;
-      }
+      if (!c.real(&v) || !(v >= 0 && v < 100000)) return Line::bad;
       (t[0] == 'W' ? head->WisB : head->Kort) = v;
       head->test = 1;
-      continue;
+      return Line::passed;
     }
     if (std::strncmp(t, "SFD", 3) == 0) {
       head->sfd_off = 1;
       head->test = 1;
-      continue;
+      return Line::passed;
     }
-    if (t[0] == '\0') continue;
-    Wissels_Line l{};
-    if (std::strlen(t) < 3) {
-      r.refuse("overgeslagen");
-      continue;
-    }
+    if (t[0] == '\0') return Line::passed;
+    if (std::strlen(t) < 3) return Line::bad;
     type3(l.type, t);
     Cursor c{t + 3};
-    bool ok = wis_type_ok(l.type) && c.number16(1, XCH_TURNOUT_MAX, &l.address) &&
-              c.number16(-99, 3, &l.kind) && c.number16(-XCH_CONTACT_MAX, XCH_CONTACT_MAX, &l.contact);
-    keep(r, ok, lines, &count, max, l);
-  }
-  return count;
+    return kept_if(wis_type_ok(l.type) && c.number16(1, XCH_TURNOUT_MAX, &l.address) &&
+                   c.number16(-99, 3, &l.kind) &&
+                   c.number16(-XCH_CONTACT_MAX, XCH_CONTACT_MAX, &l.contact));
+  });
 }
 
 // ---- hand.tmp ----
@@ -526,28 +524,21 @@ int16_t Write_HandTmp(const Hand_Head& head, const Hand_Line* lines, int count,
 int Read_HandTmp(Hand_Head* head, Hand_Line* lines, int max, Xch_Report report,
                  const char* file) {
   *head = Hand_Head{};
-  Reader r(file, report);
-  if (!r.f) return -1;
-  int count = 0;
-  while (r.next()) {
+  return read_list(file, report, lines, max, XCH_LINE, [head](Reader& r, Hand_Line& h) {
     const char* t = r.text;
-    if (t[0] == '\0') continue;
+    if (t[0] == '\0') return Line::passed;
     if ((t[0] == 'U' || t[0] == '1' || t[0] == '2' || t[0] == '3') && t[1] == ' ') {
       Cursor c{t + 1};
       int16_t v = 0;
-      if (!c.number16(0, INT16_MAX, &v)) {
-        r.refuse("overgeslagen");
-        continue;
-      }
+      if (!c.number16(0, INT16_MAX, &v)) return Line::bad;
       switch (t[0]) {
         case 'U': head->delayC = v; break;
         case '1': head->S88_aantal_1 = v; break;
         case '2': head->S88_aantal_2 = v; break;
         default: head->S88_aantal_sec = v; break;
       }
-      continue;
+      return Line::passed;
     }
-    Hand_Line h{};
     char hc = std::strncmp(t, "HA", 2) == 0 && t[2] ? t[3] : '\0';
     if (hc >= '1' && hc <= '9') h.slot = static_cast<int16_t>(hc - '0');
     else if (hc >= 'A' && hc <= 'G') h.slot = static_cast<int16_t>(hc - 'A' + 10);
@@ -558,11 +549,9 @@ int Read_HandTmp(Hand_Head* head, Hand_Line* lines, int max, Xch_Report report,
               c.number16(0, XCH_ADDRESS_MAX, &h.address) && c.word(ct, sizeof ct) > 0;
     // the contact: "0" for none, else module.contact
     if (ok && std::strcmp(ct, "0") != 0) ok = signed_contact(ct, &h.contact) && h.contact > 0;
-    ok = ok && c.number16(0, INT16_MAX, &h.max) && c.number16(0, INT16_MAX, &h.min) &&
-         c.number16(0, XCH_HANDS, &h.joystick);
-    keep(r, ok, lines, &count, max, h);
-  }
-  return count;
+    return kept_if(ok && c.number16(0, INT16_MAX, &h.max) && c.number16(0, INT16_MAX, &h.min) &&
+                   c.number16(0, XCH_HANDS, &h.joystick));
+  });
 }
 
 // ---- s88s88s.tmp ----
@@ -745,15 +734,11 @@ int16_t Write_ChdLocs(const Chd_Line* lines, int count, const char* file) {
 }
 
 int Read_ChdLocs(Chd_Line* lines, int max, Xch_Report report, const char* file) {
-  Reader r(file, report);
-  if (!r.f) return -1;
-  int count = 0;
-  while (r.next(XCH_SHORT)) {
+  return read_list(file, report, lines, max, XCH_SHORT, [](Reader& r, Chd_Line& l) {
     char* t = r.text;
     size_t len = std::strlen(t);
     if (len > 0 && static_cast<unsigned char>(t[len - 1]) < ' ') t[len - 1] = ' ';
-    if (t[0] != '+' && t[0] != '-') continue;
-    Chd_Line l{};
+    if (t[0] != '+' && t[0] != '-') return Line::passed;
     l.line = static_cast<int16_t>(r.line);
     copy(l.text, XCH_SHORT, t);
     l.op = t[0];
@@ -782,9 +767,8 @@ int Read_ChdLocs(Chd_Line* lines, int max, Xch_Report report, const char* file) 
       // an insertion needs the whole locomotive: a type and no key of an address
       if (ok && l.key <= 0 && l.type[0] == '\0') ok = false;
     }
-    keep(r, ok, lines, &count, max, l);
-  }
-  return count;
+    return kept_if(ok);
+  });
 }
 
 // ---- CHD-naam.tmp ----
@@ -831,23 +815,17 @@ int16_t Write_NewProg(const char* cv_name, const NewProg_Line* lines, int count,
 int Read_NewProg(char* cv_name, NewProg_Line* lines, int max, Xch_Report report,
                  const char* file) {
   cv_name[0] = '\0';
-  Reader r(file, report);
-  if (!r.f) return -1;
-  int count = 0;
-  if (r.next()) {
+  return read_list(file, report, lines, max, XCH_LINE, [cv_name](Reader& r, NewProg_Line& l) {
     Cursor c{r.text};
-    char w[XCH_LINE];
-    if (c.word(w, sizeof w) > 0 && Xch_CV_Name(w)) copy(cv_name, XCH_NAME, w);
-    else r.refuse("geen CV-bestand");
-  }
-  while (r.next()) {
-    Cursor c{r.text};
-    if (c.at_end()) continue;
-    NewProg_Line l{};
-    bool ok = c.number16(1, XCH_CV_MAX, &l.cv) && c.number16(-255, 255, &l.value);
-    keep(r, ok, lines, &count, max, l);
-  }
-  return count;
+    if (r.line == 1) {
+      char w[XCH_LINE];
+      if (c.word(w, sizeof w) > 0 && Xch_CV_Name(w)) copy(cv_name, XCH_NAME, w);
+      else r.refuse("geen CV-bestand");
+      return Line::passed;
+    }
+    if (c.at_end()) return Line::passed;
+    return kept_if(c.number16(1, XCH_CV_MAX, &l.cv) && c.number16(-255, 255, &l.value));
+  });
 }
 
 // ---- newwis.tmp ----
@@ -864,13 +842,9 @@ int16_t Write_NewWis(const NewWis_Line* lines, int count, const char* file) {
 }
 
 int Read_NewWis(NewWis_Line* lines, int max, Xch_Report report, const char* file) {
-  Reader r(file, report);
-  if (!r.f) return -1;
-  int count = 0;
-  while (r.next()) {
+  return read_list(file, report, lines, max, XCH_LINE, [](Reader& r, NewWis_Line& l) {
     const char* t = r.text;
-    if (t[0] == '\0') continue;
-    NewWis_Line l{};
+    if (t[0] == '\0') return Line::passed;
     l.line = static_cast<int16_t>(r.line);
     bool ok = std::strlen(t) >= 3;
     if (ok) {
@@ -880,10 +854,9 @@ int Read_NewWis(NewWis_Line* lines, int max, Xch_Report report, const char* file
            c.number16(-99, 3, &l.kind) &&
            c.number16(-XCH_CONTACT_MAX, XCH_CONTACT_MAX, &l.contact);
     }
-    if (ok && l.number == 0) continue;  // number 0: nothing to do
-    keep(r, ok, lines, &count, max, l);
-  }
-  return count;
+    if (ok && l.number == 0) return Line::passed;  // number 0: nothing to do
+    return kept_if(ok);
+  });
 }
 
 // ---- newhand.tmp ----
@@ -908,13 +881,9 @@ int16_t Write_NewHand(const NewHand_Line* lines, int count, const char* file) {
 }
 
 int Read_NewHand(NewHand_Line* lines, int max, Xch_Report report, const char* file) {
-  Reader r(file, report);
-  if (!r.f) return -1;
-  int count = 0;
-  while (r.next()) {
+  return read_list(file, report, lines, max, XCH_LINE, [](Reader& r, NewHand_Line& h) {
     Cursor c{r.text};
-    if (c.at_end()) continue;
-    NewHand_Line h{};
+    if (c.at_end()) return Line::passed;
     h.line = static_cast<int16_t>(r.line);
     bool ok = c.number16(-XCH_HANDS, XCH_HANDS, &h.slot) && h.slot != 0;
     if (ok && h.slot > 0) {
@@ -932,9 +901,8 @@ int Read_NewHand(NewHand_Line* lines, int max, Xch_Report report, const char* fi
              h.contact <= XCH_CONTACT_MAX;
       }
     }
-    keep(r, ok, lines, &count, max, h);
-  }
-  return count;
+    return kept_if(ok);
+  });
 }
 
 // ---- news88s.tmp ----
@@ -953,13 +921,9 @@ int16_t Write_NewS88s(const NewS88s_Line* lines, int count, const char* file) {
 }
 
 int Read_NewS88s(NewS88s_Line* lines, int max, Xch_Report report, const char* file) {
-  Reader r(file, report);
-  if (!r.f) return -1;
-  int count = 0;
-  while (r.next(XCH_SHORT)) {
-    char* t = r.text;
-    if (t[0] == '\0') continue;
-    NewS88s_Line l{};
+  return read_list(file, report, lines, max, XCH_SHORT, [](Reader& r, NewS88s_Line& l) {
+    const char* t = r.text;
+    if (t[0] == '\0') return Line::passed;
     l.line = static_cast<int16_t>(r.line);
     l.op = t[0];
     l.type = t[1];
@@ -984,9 +948,8 @@ int Read_NewS88s(NewS88s_Line* lines, int max, Xch_Report report, const char* fi
       ok = c.word(ct, sizeof ct) > 0 && (signed_contact(ct, &l.contact) || l.op == 'D') &&
            c.number16(-XCH_TURNOUT_MAX, XCH_TURNOUT_MAX, &l.turnout) && l.turnout != 0;
     }
-    keep(r, ok, lines, &count, max, l);
-  }
-  return count;
+    return kept_if(ok);
+  });
 }
 
 // ---- spx-init.tmp ----
