@@ -8,15 +8,12 @@
 #include "tools/testers/ldw1.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "pc/conio.h"
 #include "tools/common/shared/spxshared.h"
 #include "tools/testers/motprog.h"
 #include "tools/testers/tams.h"
 #include "tools/testers/txst.h"
-#include "tracksignal/booster.h"
-#include "tracksignal/spxalg.h"
 
 namespace {
 
@@ -70,13 +67,6 @@ void menu() {
 // The hints of rows 10..13 (column 20) are replaced.
 void clear_hints() { Wis_Regels(20, 10, 13); }
 
-void error_at(int16_t x, int16_t y) {
-  textcolor(14);
-  textbackground(4);
-  gotoxy(x, y);
-  cputs(" error ");
-  textbackground(3);
-}
 void clear_error(int16_t x, int16_t y) {
   gotoxy(x, y);
   cputs("       ");
@@ -336,18 +326,7 @@ bool address_and_outputs() {
   cputs("            ");
   Wis_Regels(3, 4, 8);
   Tekst(20, 4, 14, "Gewenst locadres invoeren       [1-80]");
-  char text[12];
-  Tams_Adres_Tekst(text);
-  for (;;) {
-    int32_t a = Lees_Getal(Edit_String(48, 4, text, 10));
-    if (a >= 1 && a <= 80) {
-      P_adr = static_cast<int16_t>(a);
-      break;
-    }
-    error_at(10, 4);
-    if (text[0] == ' ') std::memmove(text, text + 1, std::strlen(text));
-  }
-  clear_error(10, 4);
+  Tams_Vraag_Adres(48, 4, 10, nullptr);
   Nieuw_Adres = P_adr;
   Waarden[0] = P_adr;
   taken(47, 4);
@@ -403,7 +382,7 @@ bool address_and_outputs() {
         show_key(key);
         break;
       }
-      error_at(10, 6);
+      Error_Tekst(10, 6);
       Waarden[key_idx] = 0;
     }
     Programmeer_MOT(P_adr, Fmask, 0, 40);
@@ -423,7 +402,7 @@ bool address_and_outputs() {
         Waarden[dir_idx] = d;
         break;
       }
-      error_at(10, 7);
+      Error_Tekst(10, 7);
       Waarden[dir_idx] = 0;
     }
     clear_error(10, 7);
@@ -486,10 +465,7 @@ void leave() {
   textcolor(15);
   cprintf("        Programmeermode wordt be%cindigd!              ", 137);
   Programmeer_MOT(P_adr, Fmask, 0, 100);
-  window(1, 1, 80, 25);
-  B_offline();
-  Insert("");
-  Tams_Einde();
+  Tams_Verlaten(1);
 }
 
 }  // namespace

@@ -8,48 +8,17 @@
 #include "tools/testers/ldw23.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "pc/conio.h"
 #include "tools/common/shared/spxshared.h"
 #include "tools/testers/motprog.h"
 #include "tools/testers/tams.h"
 #include "tools/testers/txst.h"
-#include "tracksignal/booster.h"
-#include "tracksignal/spxalg.h"
 
 namespace {
 
 constexpr char kBox1[] = "%c        Als de voorste verlichting knippert        %c";
 constexpr char kBox2[] = "%c       staat de decoder in de programmeermode.     %c";
-
-void error_at(int16_t x, int16_t y) {
-  textcolor(14);
-  textbackground(4);
-  gotoxy(x, y);
-  cputs(" error ");
-  textbackground(3);
-}
-
-// The address field at (x, y) until an address 1..80 is entered (Esc counts as invalid):
-// " error " at (ex, y) for each other entry.
-void ask_address(int16_t x, int16_t y, int16_t ex, void (*after_edit)()) {
-  char text[12];
-  Tams_Adres_Tekst(text);
-  for (;;) {
-    int32_t a = Lees_Getal(Edit_String(x, y, text, 10));
-    if (after_edit) after_edit();
-    textbackground(3);
-    gotoxy(ex, y);
-    cputs("       ");
-    if (a >= 1 && a <= 80) {
-      P_adr = static_cast<int16_t>(a);
-      return;
-    }
-    error_at(ex, y);
-    if (text[0] == ' ') std::memmove(text, text + 1, std::strlen(text));
-  }
-}
 
 // ---- second family ----
 
@@ -126,7 +95,7 @@ void ldw2_sequence() {
     for (int s = 0; s < 12; ++s) show_step(s, Waarden[1 + s]);
   }
   Tekst(65, 5, 15, "[1-80]");
-  ask_address(60, 5, 50, draw_labels_7_to_10);
+  Tams_Vraag_Adres(60, 5, 50, draw_labels_7_to_10);
   if (Conflict) Wis_Regels(5, 19, 21);
   Nieuw_Adres = P_adr;
   Waarden[0] = P_adr;
@@ -153,9 +122,7 @@ void ldw2_sequence() {
   textcolor(15);
   cprintf("Programmeermode wordt be%cindigd", 137);
   Programmeer_MOT(P_adr, 0, 0, 100);
-  B_offline();
-  window(1, 1, 80, 25);
-  Tams_Einde();
+  Tams_Verlaten(0);
 }
 
 void ldw2_warning() {
@@ -201,7 +168,7 @@ void ldw3_sequence() {
       P_adr = static_cast<int16_t>(a);
       break;
     }
-    error_at(10, 5);
+    Error_Tekst(10, 5);
   } while (true);
 
   Wis_Regels(5, 10, 19);
@@ -242,10 +209,7 @@ void ldw3_sequence() {
   cprintf("Programmeermode wordt be%cindigd!              ", 137);
   Space(3, 11);
   Programmeer_MOT(P_adr, Fmask, 0, 10);
-  window(1, 1, 80, 25);
-  B_offline();
-  Insert("");
-  Tams_Einde();
+  Tams_Verlaten(1);
 }
 
 }  // namespace

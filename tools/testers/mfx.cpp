@@ -77,11 +77,7 @@ int16_t ask(int16_t x, char* text) {
   for (;;) {
     int32_t v = Lees_Getal(Edit_String(x, 2, text, 10));
     if (v == 0 || (v >= 1 && v <= MFX_MAX)) return static_cast<int16_t>(v);
-    textcolor(14);
-    textbackground(4);
-    gotoxy(30, 2);
-    cputs(" error ");
-    textbackground(3);
+    Error_Tekst(30, 2);
     if (text[0] == ' ') std::memmove(text, text + 1, std::strlen(text));
   }
 }

@@ -247,6 +247,24 @@ void Tams_Adres_Tekst(char* buf) {
   std::snprintf(buf, 12, "%d", Inst_Gelezen && Waarden[0] != 0 ? Waarden[0] : Db_Adres);
 }
 
+void Tams_Vraag_Adres(int16_t x, int16_t y, int16_t ex, void (*after_edit)()) {
+  char text[12];
+  Tams_Adres_Tekst(text);
+  for (;;) {
+    int32_t a = Lees_Getal(Edit_String(x, y, text, 10));
+    if (after_edit) after_edit();
+    textbackground(3);
+    gotoxy(ex, y);
+    cputs("       ");
+    if (a >= 1 && a <= 80) {
+      P_adr = static_cast<int16_t>(a);
+      return;
+    }
+    Error_Tekst(ex, y);
+    if (text[0] == ' ') std::memmove(text, text + 1, std::strlen(text));
+  }
+}
+
 namespace {
 
 void message(const char* text) {
@@ -283,4 +301,11 @@ void Tams_Einde() {
     }
   }
   Toetsen_Weg();
+}
+
+void Tams_Verlaten(int16_t restore) {
+  B_offline();
+  window(1, 1, 80, 25);
+  if (restore) Insert("");
+  Tams_Einde();
 }

@@ -53,9 +53,17 @@ void Tams_Programmeermode(int16_t top, int16_t rows, const char* titel, int16_t 
 // The address field's first text: the stored address when the settings file was read, else
 // the database address when the exchange file was read, else empty. buf: 12 characters.
 void Tams_Adres_Tekst(char* buf);
+// The address field at (x, y), starting with Tams_Adres_Tekst, until an address 1..80 is
+// entered into P_adr (Esc counts as invalid): after each edit after_edit (when given), then
+// " error " at (ex, y) for an entry outside 1..80, which is blanked again once one is taken.
+void Tams_Vraag_Adres(int16_t x, int16_t y, int16_t ex, void (*after_edit)());
 
 // The end after the leaving burst, with the whole screen as the window: the settings file and,
 // for a new address, the change record "+ <database> MN <new> X " with its message and a wait
 // of 1.5 s; a file that cannot be created is named on the screen instead. Then waiting keys
 // are dropped.
 void Tams_Einde();
+// The programming mode left after the leaving burst: the booster off, the whole screen the
+// window, the message line restored when restore is 1 (the second family leaves it), then
+// Tams_Einde.
+void Tams_Verlaten(int16_t restore);

@@ -90,6 +90,14 @@ void Kop(int16_t x, int16_t y, const char* text) {
   textbackground(3);
 }
 
+void Error_Tekst(int16_t x, int16_t y) {
+  textcolor(14);
+  textbackground(4);
+  gotoxy(x, y);
+  cputs(" error ");
+  textbackground(3);
+}
+
 namespace {
 
 // The field in blinking yellow on red.

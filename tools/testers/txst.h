@@ -10,7 +10,7 @@
 //     form WINDOW_TXST) and the Motorola pauses;
 //   - the booster port: Kies_Booster (com_B from spx-spec.tmp) and Open_Booster (opens it and
 //     switches the booster off at once: power comes only with a signal);
-//   - the text helpers Space, Wis_Regels, Tekst, Kop and Edit_String, and the key reads
+//   - the text helpers Space, Wis_Regels, Tekst, Kop, Error_Tekst and Edit_String, the key reads
 //     Lees_Toets and Toetsen_Weg;
 //   - the sending wait H_Wacht, which sends LOC[1] with the program's slot sender while it
 //     waits: Send_MOT, the Motorola-only sender (the programmers), or the track signal
@@ -68,6 +68,8 @@ void Wis_Regels(int16_t x, int16_t first, int16_t last);
 void Tekst(int16_t x, int16_t y, int16_t kleur, const char* text);
 // A heading: text at (x, y) in cyan on blue; the colours return to yellow on cyan.
 void Kop(int16_t x, int16_t y, const char* text);
+// " error " at window position (x, y) in yellow on red; the background returns to cyan.
+void Error_Tekst(int16_t x, int16_t y);
 
 // Edits text (a buffer of at least max + 2 characters) at window position (x, y), sending
 // LOC[1] while no key is waiting. Enter: the text with a leading blank, drawn once more one
