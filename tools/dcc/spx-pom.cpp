@@ -60,6 +60,12 @@ int16_t box(int16_t top, std::initializer_list<const char*> lines) {
   return Aftellen();
 }
 
+// A branch's start box, three rows under its text's last row: true when Enter starts it.
+bool start_chosen(int16_t last, const char* esc_line) {
+  return box(static_cast<int16_t>(last + 4),
+             {"Enter : start programmeren  ", esc_line, "        maak een keuze      "}) == kEnter;
+}
+
 void running_text() {
   std::strcpy(tekst, kRunning);
   std::strcpy(Kopstr, kRunning);
@@ -68,7 +74,9 @@ void running_text() {
 
 // ---- the closing step of either screen ----
 
+// The booster off, then the CV file kept when a CV of the locomotive was programmed.
 void closing_step() {
+  B_offline();
   if (programmed && loc_present) {
     Save_Cv_Box();
     Aftellen();
@@ -203,7 +211,6 @@ void accessory_screen() {
     }
     LoopLicht();
   }
-  B_offline();
   Key = 0;
   closing_step();
 }
@@ -217,10 +224,7 @@ void accessory_branch() {
   Put_Text(8, 10, BLUE, "D.m.v. meerdere keren Spatiebalk achter elkaar kan tussen ");
   Put_Text(8, 11, BLUE, "Set en Reset worden gewisseld.");
   Put_Text(8, 13, BLUE, "Programmeer acties worden gemarkeerd met een piepje.");
-  int16_t last = static_cast<int16_t>(W_top + 13 - 1);
-  if (box(static_cast<int16_t>(last + 4), {"Enter : start programmeren  ", "  Esc : hoofdmenu   ",
-                                           "        maak een keuze      "}) != kEnter)
-    return;
+  if (!start_chosen(static_cast<int16_t>(W_top + 13 - 1), "  Esc : hoofdmenu   ")) return;
   accessory_screen();
 }
 
@@ -420,7 +424,6 @@ void loc_screen() {
     }
     LoopLicht();
   }
-  B_offline();
   LokProg = 0;
   closing_step();
 }
@@ -437,11 +440,7 @@ void loc_branch() {
                    "de snelheid, richting en functies van de loc worden verand-",
                    "derd. Zo worden de effecten van cv-veranderen direct merkbaar.", "",
                    "Programmeer acties worden gemarkeerd met een piepje."});
-  int16_t last = static_cast<int16_t>(W_top + row - 2);
-  if (box(static_cast<int16_t>(last + 4),
-          {"Enter : start programmeren  ", "  Esc : hoofdmenu         ",
-           "        maak een keuze      "}) != kEnter)
-    return;
+  if (!start_chosen(static_cast<int16_t>(W_top + row - 2), "  Esc : hoofdmenu         ")) return;
   loc_screen();
 }
 
