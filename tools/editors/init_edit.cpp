@@ -239,16 +239,33 @@ bool extended(int16_t k) {
   return true;
 }
 
+// The start of a number field from the key in Key: a digit starts the value with it, '-' a
+// negative 0, any other key shows def untouched (the first digit or '-' replaces it).
+template <typename T>
+void field_start(T def, T* value, bool* negative, bool* untouched) {
+  if (Key >= '0' && Key <= '9') {
+    *value = static_cast<T>(Key - '0');
+  } else if (Key == '-') {
+    *negative = true;
+  } else {
+    *value = def;
+    *untouched = true;
+  }
+}
+
+// The next key of a number field, after its 50 ms pause, into Key; false for an extended key
+// (read whole and passed over).
+bool field_key() {
+  delay(50);
+  Key = static_cast<int16_t>(getch());
+  return !extended(Key);
+}
+
 long Get_Int_XY(int x, int y, long def) {
   if (Key == KEY_ENTER) return def;
   bool negative = false, untouched = false;
   long value = 0;
-  if (Key >= '0' && Key <= '9') value = Key - '0';
-  else if (Key == '-') negative = true;
-  else {
-    value = def;
-    untouched = true;
-  }
+  field_start(def, &value, &negative, &untouched);
   textcolor(YELLOW);
   textbackground(RED);
   for (;;) {
@@ -256,11 +273,9 @@ long Get_Int_XY(int x, int y, long def) {
     gotoxy(x - 1, y);
     if (negative) putch('-');
     if (value != 0) cprintf("%ld", value);
-    delay(50);
-    Key = static_cast<int16_t>(getch());
+    if (!field_key()) continue;
     if (Key == KEY_ENTER) return negative ? -value : value;
     if (Key == KEY_ESC) return def;  // the value it started with, as it was
-    if (extended(Key)) continue;
     if (Key == KEY_BACKSPACE) {
       value /= 10;
     } else if (Key == '-') {
@@ -281,13 +296,8 @@ float Get_Real_XY(int x, int y, float def) {
   bool negative = false, untouched = false;
   int d = 0;  // decimals: 1 after the point, 2 after the first decimal ...
   float value = 0;
-  if (Key >= '0' && Key <= '9') value = static_cast<float>(Key - '0');
-  else if (Key == '.') d = 1;
-  else if (Key == '-') negative = true;
-  else {
-    value = def;
-    untouched = true;
-  }
+  if (Key == '.') d = 1;
+  else field_start(def, &value, &negative, &untouched);
   textcolor(YELLOW);
   textbackground(RED);
   blanks(x - 1, y, 6);
@@ -296,11 +306,9 @@ float Get_Real_XY(int x, int y, float def) {
   if (d == 1) cputs("0.");
   else cprintf("%1.0f", static_cast<double>(value));
   for (;;) {
-    delay(50);
-    Key = static_cast<int16_t>(getch());
+    if (!field_key()) continue;
     if (Key == KEY_ENTER) return negative ? -value : value;
     if (Key == KEY_ESC) return def;
-    if (extended(Key)) continue;
     if (Key == '.') {
       d++;
     } else if (Key == KEY_BACKSPACE) {
