@@ -26,6 +26,7 @@
 
 #include "main/tests/run_program.h"
 #include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace {
 
@@ -160,6 +161,52 @@ TEST_P(ExitPath, LeavesTheBoosterOffTheLinkGoneAndTheDatabaseAsAQuitWould) {
 
 INSTANTIATE_TEST_SUITE_P(Every, ExitPath, ::testing::ValuesIn(cases()),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The program named name that pid started (a child process of pid), or -1.
+pid_t child_of(pid_t pid, const std::string& name) {
+  for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+    std::ifstream f(e.path() / "stat");
+    std::string stat;
+    if (!std::getline(f, stat)) continue;
+    size_t paren = stat.rfind(')');  // the name may hold blanks
+    if (paren == std::string::npos) continue;
+    std::istringstream rest(stat.substr(paren + 2));
+    char state;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == pid && stat.find("(" + name + ")") != std::string::npos)
+      return static_cast<pid_t>(std::stol(e.path().filename().string()));
+  }
+  return -1;
+}
+
+// The signal reaches the program while it waits for a companion: the companion is ended
+// through its own shutdown first, then the program through its own.
+TEST(ExitPathCompanion, ASignalWhileACompanionRunsEndsItThenTheProgram) {
+  WorkDir dir;
+  dir.write("script.txt", "10000 key ?\n500000 key x\n");  // the help program waits for a key
+  spx_test::Program p(kSpoorvex, dir.path(),
+                      {{"SPX_PACE", "free"}, {"SPX_SCREEN", "headless"}, {"SPX_COM2", "pty"},
+                       {"SPX_SCRIPT", "script.txt"}, {"SPX_TRACE", "trace.txt"},
+                       {"SPX_STOP_AFTER", "600"}});
+  ASSERT_TRUE(p.started());
+  pid_t companion = -1;
+  for (int i = 0; i < 6000 && (companion = child_of(p.pid(), "spx-help")) < 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(companion, 0);
+  p.signal(SIGTERM);
+  EXPECT_EQ(p.wait(), 128 + SIGTERM) << dir.read("program.log");
+  EXPECT_NE(kill(companion, 0), 0);  // ended, and waited for
+  // ended by the signal, not by the key it waited for
+  auto m = std::make_unique<pc::Machine>();
+  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
+  f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
+  EXPECT_LT(m->now_ns, 500 * pc::kNsPerS);
+  std::vector<std::string> mcr = booster_mcr(dir / "trace.txt");
+  ASSERT_FALSE(mcr.empty());
+  EXPECT_EQ(mcr.back(), "08");
+  EXPECT_FALSE(fs::is_symlink(dir / "COM2"));
+}
 
 // ---- files that cannot be read, a last save that fails ----
 

@@ -184,6 +184,7 @@ class Program {
     return -1;
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
