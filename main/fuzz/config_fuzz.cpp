@@ -23,13 +23,6 @@
 
 namespace {
 
-std::string get(const char* name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 void fresh() {
   Reset_Config();
   Refresh_Reset();
@@ -69,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // from then on reading and writing it changes nothing but the case of its letters.
   std::string written;
   for (int round = 0; round < 2; ++round) {
-    written = get("Spoorvex.ini");
+    written = spx_fuzz::file_text("Spoorvex.ini");
     fresh();
     try {
       read_Init();
@@ -80,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  if (strcasecmp(get("Spoorvex.ini").c_str(), written.c_str()) != 0) {
+  if (strcasecmp(spx_fuzz::file_text("Spoorvex.ini").c_str(), written.c_str()) != 0) {
     std::fprintf(stderr, "a written ini file keeps changing when read and written:\n%s\n--- then:\n%s",
-                 written.c_str(), get("Spoorvex.ini").c_str());
+                 written.c_str(), spx_fuzz::file_text("Spoorvex.ini").c_str());
     std::abort();
   }
   return 0;

@@ -17,18 +17,6 @@
 
 namespace {
 
-void put(const char* name, const uint8_t* data, size_t size) {
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                              static_cast<std::streamsize>(size));
-}
-
-std::string get(const char* name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 void fresh() {
   Reset_Config();
   Refresh_Reset();
@@ -57,23 +45,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::reset_for_test("SPX_COM2=none");
-  put("spoorvex.dbf", data, size);
+  spx_fuzz::put_file("spoorvex.dbf", data, size);
   if (!load_and_save("spoorvex.dbf", "saved.dbf")) return 0;
   // A saved file may still be normalised once (a line end, a value the format rounds); from
   // then on saving what was read changes nothing.
   for (const char* from : {"saved.dbf", "again.dbf"}) {
-    std::string saved = get(from);
+    std::string saved = spx_fuzz::file_text(from);
     if (!load_and_save(from, "again.dbf")) {
       std::fprintf(stderr, "a database the program saved is refused when read back (%s):\n%s",
                    txttmp, saved.c_str());
       std::abort();
     }
   }
-  std::string once = get("again.dbf");
+  std::string once = spx_fuzz::file_text("again.dbf");
   load_and_save("again.dbf", "again.dbf");
-  if (get("again.dbf") != once) {
+  if (spx_fuzz::file_text("again.dbf") != once) {
     std::fprintf(stderr, "a saved database keeps changing when read and saved:\n%s\n--- then:\n%s",
-                 once.c_str(), get("again.dbf").c_str());
+                 once.c_str(), spx_fuzz::file_text("again.dbf").c_str());
     std::abort();
   }
   return 0;

@@ -39,13 +39,6 @@ const char kLayout[] =
 
 const char* const kLists[] = {"chd-locs.tmp", "newhand.tmp", "newwis.tmp", "news88s.tmp"};
 
-std::string get(const char* name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 void fresh() {
   Reset_Config();
   Refresh_Reset();
@@ -66,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fresh();
   std::ofstream("spoorvex.dbf", std::ios::binary) << kLayout;
   const char* list = kLists[data[0] % 4];
-  std::ofstream(list, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  spx_fuzz::put_file(list, data + 1, size - 1);
   try {
     init_Booster_COM(1);
     Read_File("spoorvex.dbf", Version);
@@ -84,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::dosfile_close_all();
     return 0;  // a fatal error of the merge: the program ended through its shutdown
   }
-  std::string saved = get("spoorvex.dbf");
+  std::string saved = spx_fuzz::file_text("spoorvex.dbf");
   fresh();
   try {
     Read_File("spoorvex.dbf", Version);

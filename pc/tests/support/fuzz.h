@@ -8,8 +8,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "pc/shutdown.h"
@@ -19,6 +23,18 @@ namespace spx_fuzz {
 struct Ended {
   int code;
 };
+
+// A file of the working directory, whole, and one written whole.
+inline std::string file_text(const char* name) {
+  std::ifstream f(name, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+inline void put_file(const char* name, const uint8_t* data, size_t size) {
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
 
 inline std::string& work_dir() {
   static std::string dir;

@@ -114,8 +114,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   pc::reset_for_test("SPX_COM2=none");
-  std::ofstream("exchange.tmp", std::ios::binary)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  spx_fuzz::put_file("exchange.tmp", data + 1, size - 1);
   read_one(data[0] % 14, "exchange.tmp");
   return 0;
 }
