@@ -18,6 +18,7 @@
 #include "main/spx80g.h"
 #include "main/wissel.h"
 #include "tracksignal/spxs881.h"
+#include "tracksignal/tests/s88_state.h"
 
 // Every setting and table.
 inline void Reset_Config() {
@@ -69,16 +70,24 @@ inline void Reset_Host_State() {
   std::memset(WIS, 0, sizeof WIS);
   std::memset(&wis, 0, sizeof wis);
   wis_Max = 0;
+  // a coil left on by the run before would be switched off here, as a turnout event
+  std::memset(Wis_Reset, 0, sizeof Wis_Reset);
+  std::memset(Wis_Reset_Delay, 0, sizeof Wis_Reset_Delay);
+  DRAAI = 0;
+  InitBaan = 1;
   Init_Defaults();
+  // and what the main routine sets before anything is read
+  Prot = def_Prot;
+  S88_aantal_1 = def_S88_aantal;
+  S88_aantal_sec = S88_aantal_2 = 0;
   Exit = 1;
   IB_prot = IBchar = 0;
   Best_Type = PwrOn = XSensOff = S88readFLG = 0;
   XEvent = XEvent2 = XEvent3 = 0;
   std::memset(XEvtLok, 0, sizeof XEvtLok);
   std::memset(XEvtTrn, 0, sizeof XEvtTrn);
-  std::memset(S88bus, 0, sizeof S88bus);
-  std::memset(S88IBX, 0, sizeof S88IBX);
-  std::memset(S88IBXchanged, 0, sizeof S88IBXchanged);
+  Reset_S88_Scan();
+  MsecLoop = 0;  // no calibrated clock: the S88 words are set by hand, no scan changes them
   InitKopl = 0;
   br_Detected = 0;
   Evt_time = 0;

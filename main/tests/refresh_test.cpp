@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "main/config.h"
 #include "main/loc.h"
 #include "main/refresh.h"
 #include "pc/dos.h"
@@ -76,7 +77,12 @@ TEST(BoosterSequence, ZeroBuildsTheWorkingRecordAndNegativeNothing) {
 // whose packets stay in the slots.
 TEST(BoosterSequence, TwentySevenStepsSendTheAlternationAndKeepTheSecondValue) {
   pc::reset_for_test();
-  S88_Init(0);  // the gaps between Motorola packets are made by the calibrated S88 clock
+  // the gaps between Motorola packets are made by the calibrated S88 clock: calibrated anew
+  // here, at the default rate, whatever count or target a test before left
+  Init_Defaults();
+  delayC = 0;
+  ClockFreq = DefClockFreq;
+  S88_Init(0);
   ASSERT_GT(MsecLoop, 0);
   init_Booster_COM(1);
   B_online();

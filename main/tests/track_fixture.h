@@ -47,6 +47,23 @@ inline double Wait_ms(float x) { return ClockS88_Steps(x) * Step_ms; }
 
 // Empties every table and state the track code keeps, opens the booster and calibrates the
 // S88 timer (the count is measured once per test program and reused).
+// The S88 arrays and the scan back at the start of a chain, as before the first scan: a
+// test before may have stopped mid-chain, or left a change unreported to a host.
+inline void Reset_S88() {
+  std::memset(S88bus, 0, sizeof S88bus);
+  std::memset(S88IBXset, 0, sizeof S88IBXset);
+  std::memset(S88IBX, 0, sizeof S88IBX);
+  std::memset(S88IBXchanged, 0, sizeof S88IBXchanged);
+  std::memset(S88Spec, 0, sizeof S88Spec);
+  std::memset(S88SpecChanged, 0, sizeof S88SpecChanged);
+  std::memset(S88Count, 0, sizeof S88Count);
+  S88_1_contact = S88_2_contact = 0;
+  Module_1 = Module_2 = Contact = 0;
+  Mask = 0x8000;
+  ContactState_1 = ContactState_2 = 0;
+  Steller = 0;
+}
+
 inline void Reset_Track(const std::string& overrides = "") {
   static int32_t calibrated = 0;
   pc::reset_for_test(overrides);
@@ -83,6 +100,14 @@ inline void Reset_Track(const std::string& overrides = "") {
   S88debug = 0;
   S88_aantal_1 = 2;
   S88_aantal_sec = 0;
+  S88_aantal_2 = 0;
+  // the other settings at the values they start with (a test before may have read tokens)
+  SFD = 1;
+  DEBUG = 0;
+  SVX = 0;
+  com_B = 1;
+  com_I = 2;
+  ClockFreq = DefClockFreq;
   IB_prot = 0;
   IBchar = 0;
   Best_Type = 0;
@@ -93,6 +118,7 @@ inline void Reset_Track(const std::string& overrides = "") {
   init_Booster_COM(1);
   baud_Booster_COM("N ");
   B_offline();
+  Reset_S88();
   delayC = calibrated;
   calibrated = S88_Init(0);
   pc::Time t0 = pc::now();

@@ -15,6 +15,7 @@
 #include "pc/pc.h"
 #include "tracksignal/program.h"
 #include "tracksignal/spxs881.h"
+#include "tracksignal/tests/test_program.h"
 
 namespace {
 
@@ -41,7 +42,10 @@ void fake_write(void*, uint16_t offset, uint8_t v) {
 }
 
 // Everything the module keeps between calls, as at program start.
+// Also the settings back at their defaults: the chain lengths of a fake bus change what a
+// clock step costs, and so the calibration of a test that follows.
 void clear_s88_state() {
+  Reset_Program_Side();
   std::memset(S88bus, 0, sizeof S88bus);
   std::memset(S88IBXset, 0, sizeof S88IBXset);
   std::memset(S88IBX, 0, sizeof S88IBX);
