@@ -19,7 +19,6 @@
 #include "main/tests/host_fixture.h"
 #include "main/tests/program_state.h"
 #include "main/tests/run_program.h"
-#include "main/tests/track_fixture.h"
 #include "main/wissel.h"
 #include "pc/conio.h"
 #include "pc/console.h"

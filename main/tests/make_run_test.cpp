@@ -15,31 +15,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string kRunSh = std::string(SPX_SOURCE_DIR) + "/scripts/run.sh";
+const std::string kBuild = fs::path(SPX_BIN_DIR).parent_path().string();
+
+// run.sh in top as make run calls it, the main program quitting at once through a script.
+int run_sh(const spx_test::WorkDir& top, const std::vector<std::string>& params = {}) {
+  std::vector<std::string> args = {kBuild, "run"};
+  args.insert(args.end(), params.begin(), params.end());
+  return spx_test::run_program(kRunSh, args, top.path(),
+                               {{"SPX_PACE", "free"},
+                                {"SPX_SCREEN", "headless"},
+                                {"SPX_COM2", "none"},
+                                {"SPX_SCRIPT", (top / "script.txt").string()}});
+}
+
 TEST(MakeRun, RefusesARunDirectoryWhereAProgramOfAnEarlierRunStillRuns) {
   spx_test::WorkDir top;
   fs::create_directory(top / "run");
   top.write("run/.spoorvex-run", "");
   top.write("run/spoorvex.dbf", "// the live run's\n");
   top.write("script.txt", "10000 key Enter\n10600 key Enter\n");
-  const std::string run_sh = std::string(SPX_SOURCE_DIR) + "/scripts/run.sh";
-  const std::string build = fs::path(SPX_BIN_DIR).parent_path().string();
-  const std::map<std::string, std::string> env = {{"SPX_PACE", "free"},
-                                                  {"SPX_SCREEN", "headless"},
-                                                  {"SPX_COM2", "none"},
-                                                  {"SPX_SCRIPT", (top / "script.txt").string()}};
 
   // the earlier run's program holds its machine file
   int live = open((top / "run/.spoorvex-pc").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(live, 0);
   ASSERT_EQ(flock(live, LOCK_SH), 0);
-  EXPECT_EQ(spx_test::run_program(run_sh, {build, "run"}, top.path(), env), 2);
+  EXPECT_EQ(run_sh(top), 2);
   EXPECT_NE(top.read("program.log").find("still runs in 'run'"), std::string::npos);
   EXPECT_EQ(top.read("run/spoorvex.dbf"), "// the live run's\n");
 
   // once it has ended, the directory is emptied and the new run starts there
   close(live);
-  EXPECT_EQ(spx_test::run_program(run_sh, {build, "run"}, top.path(), env), 0)
-      << top.read("program.log");
+  EXPECT_EQ(run_sh(top), 0) << top.read("program.log");
   EXPECT_FALSE(top.exists("run/spoorvex.dbf"));
   EXPECT_TRUE(top.exists("run/Spoorvex.ini"));
 }
@@ -50,14 +57,7 @@ TEST(MakeRun, RefusesARunDirectoryWhereAProgramOfAnEarlierRunStillRuns) {
 TEST(MakeRun, KeepsTheIniFileAndEmptiesTheRest) {
   spx_test::WorkDir top;
   top.write("script.txt", "10000 key Enter\n10600 key Enter\n");
-  const std::string run_sh = std::string(SPX_SOURCE_DIR) + "/scripts/run.sh";
-  const std::string build = fs::path(SPX_BIN_DIR).parent_path().string();
-  const std::map<std::string, std::string> env = {{"SPX_PACE", "free"},
-                                                  {"SPX_SCREEN", "headless"},
-                                                  {"SPX_COM2", "none"},
-                                                  {"SPX_SCRIPT", (top / "script.txt").string()}};
-  ASSERT_EQ(spx_test::run_program(run_sh, {build, "run"}, top.path(), env), 0)
-      << top.read("program.log");
+  ASSERT_EQ(run_sh(top), 0) << top.read("program.log");
   std::string ini = top.read("run/Spoorvex.ini");
   size_t ul = ini.find("UL=");
   ASSERT_NE(ul, std::string::npos) << ini;
@@ -66,8 +66,7 @@ TEST(MakeRun, KeepsTheIniFileAndEmptiesTheRest) {
   top.write("run/spoorvex.dbf", "// the earlier run's layout\n");
   top.write("run/locs.tmp", "left behind\n");
 
-  ASSERT_EQ(spx_test::run_program(run_sh, {build, "run", "DC"}, top.path(), env), 0)
-      << top.read("program.log");
+  ASSERT_EQ(run_sh(top, {"DC"}), 0) << top.read("program.log");
   EXPECT_NE(top.read("run/Spoorvex.ini").find("UL=1234 "), std::string::npos)
       << top.read("run/Spoorvex.ini");
   EXPECT_FALSE(top.exists("run/spoorvex.dbf"));

@@ -27,6 +27,7 @@
 #include "pc/track.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/spxs881.h"
+#include "tracksignal/tests/s88_state.h"
 
 namespace track_test {
 
@@ -47,23 +48,6 @@ inline double Wait_ms(float x) { return ClockS88_Steps(x) * Step_ms; }
 
 // Empties every table and state the track code keeps, opens the booster and calibrates the
 // S88 timer (the count is measured once per test program and reused).
-// The S88 arrays and the scan back at the start of a chain, as before the first scan: a
-// test before may have stopped mid-chain, or left a change unreported to a host.
-inline void Reset_S88() {
-  std::memset(S88bus, 0, sizeof S88bus);
-  std::memset(S88IBXset, 0, sizeof S88IBXset);
-  std::memset(S88IBX, 0, sizeof S88IBX);
-  std::memset(S88IBXchanged, 0, sizeof S88IBXchanged);
-  std::memset(S88Spec, 0, sizeof S88Spec);
-  std::memset(S88SpecChanged, 0, sizeof S88SpecChanged);
-  std::memset(S88Count, 0, sizeof S88Count);
-  S88_1_contact = S88_2_contact = 0;
-  Module_1 = Module_2 = Contact = 0;
-  Mask = 0x8000;
-  ContactState_1 = ContactState_2 = 0;
-  Steller = 0;
-}
-
 inline void Reset_Track(const std::string& overrides = "") {
   static int32_t calibrated = 0;
   pc::reset_for_test(overrides);
@@ -118,7 +102,7 @@ inline void Reset_Track(const std::string& overrides = "") {
   init_Booster_COM(1);
   baud_Booster_COM("N ");
   B_offline();
-  Reset_S88();
+  Reset_S88_Scan();
   delayC = calibrated;
   calibrated = S88_Init(0);
   pc::Time t0 = pc::now();

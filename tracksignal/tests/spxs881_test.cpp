@@ -15,6 +15,7 @@
 #include "pc/pc.h"
 #include "tracksignal/program.h"
 #include "tracksignal/spxs881.h"
+#include "tracksignal/tests/s88_state.h"
 #include "tracksignal/tests/test_program.h"
 
 namespace {
@@ -46,18 +47,8 @@ void fake_write(void*, uint16_t offset, uint8_t v) {
 // clock step costs, and so the calibration of a test that follows.
 void clear_s88_state() {
   Reset_Program_Side();
-  std::memset(S88bus, 0, sizeof S88bus);
-  std::memset(S88IBXset, 0, sizeof S88IBXset);
-  std::memset(S88IBX, 0, sizeof S88IBX);
-  std::memset(S88IBXchanged, 0, sizeof S88IBXchanged);
-  std::memset(S88Spec, 0, sizeof S88Spec);
-  std::memset(S88SpecChanged, 0, sizeof S88SpecChanged);
-  std::memset(S88Count, 0, sizeof S88Count);
-  S88_1_contact = S88_2_contact = 0;
-  Module_1 = Module_2 = Contact = 0;
-  Mask = 0x8000;
+  Reset_S88_Scan();
   Aantal_1 = 16;
-  Steller = 0;
   MsecLoop = 0;
   ClockFreq = 10;
   S88_delay = 1;
