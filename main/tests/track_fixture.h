@@ -18,6 +18,7 @@
 #include "main/refresh.h"
 #include "main/screen.h"
 #include "main/spx80g.h"
+#include "main/tests/program_state.h"
 #include "main/wissel.h"
 #include "pc/com.h"
 #include "pc/console.h"
@@ -51,22 +52,11 @@ inline double Wait_ms(float x) { return ClockS88_Steps(x) * Step_ms; }
 inline void Reset_Track(const std::string& overrides = "") {
   static int32_t calibrated = 0;
   pc::reset_for_test(overrides);
-  std::memset(LOC, 0, sizeof LOC);
-  std::memset(&loc, 0, sizeof loc);
-  loc_Max = 0;
-  Actloc = 0;
-  std::memset(WIS, 0, sizeof WIS);
-  std::memset(&wis, 0, sizeof wis);
-  wis_Max = 0;
+  Reset_Config();  // every setting and table, whatever a test before read or left
   std::memset(Wis_Reset, 0, sizeof Wis_Reset);
   std::memset(Wis_Reset_Delay, 0, sizeof Wis_Reset_Delay);
-  DRAAI = 0;
   Drichting = 0;
-  // the screen as at start: another test may have left the panel off or moved it
-  DisSW = 1;
-  W_line = 23;
-  DR_line = 0;
-  std::strcpy(DRAvolgorde, "123456789ABCDEFGHIJKLMNO");
+  DisSW = 1;  // the panel shown, as at start
   InitWis = 0;
   trein_loop = 0;
   Kortsl = 0;
@@ -75,23 +65,8 @@ inline void Reset_Track(const std::string& overrides = "") {
   StopTijd = 0;
   InitBaan = 1;
   InitSpec = 0;
-  Init_Defaults();
-  Prot = def_Prot;
-  Pauze = 0;
   StopDirection = 0;
-  RKraan = 0;
-  RKraanRefresh = 0;
-  S88debug = 0;
   S88_aantal_1 = 2;
-  S88_aantal_sec = 0;
-  S88_aantal_2 = 0;
-  // the other settings at the values they start with (a test before may have read tokens)
-  SFD = 1;
-  DEBUG = 0;
-  SVX = 0;
-  com_B = 1;
-  com_I = 2;
-  ClockFreq = DefClockFreq;
   IB_prot = 0;
   IBchar = 0;
   Best_Type = 0;
