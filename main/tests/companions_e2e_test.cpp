@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -14,47 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "main/tests/loc_lines.h"
 #include "main/tests/run_program.h"
 
 namespace {
 
 using spx_test::Dump;
+using spx_test::name18;
+using spx_test::pct;
 using spx_test::WorkDir;
 namespace fs = std::filesystem;
 
 const std::string kSpoorvex = std::string(SPX_BIN_DIR) + "/spoorvex";
 const std::string kStandin = SPX_STANDIN;
 
-std::string name18(const std::string& n) {
-  std::string s = n;
-  s.resize(18, ' ');
-  return s;
-}
-
-// A name as the locomotive editor writes it: 18 characters, blanks as '%'.
-std::string pct(const std::string& n) {
-  std::string s = name18(n);
-  for (char& c : s)
-    if (c == ' ') c = '%';
-  return s;
-}
-
-std::string db_loc(const char* type, const std::string& name, int address, int second,
-                   const char* second_type) {
-  char buf[200];
-  int n = std::snprintf(buf, sizeof buf, "%s \"%s\" %5d %5d %s%2d %2d", type, name18(name).c_str(),
-                        address, second, second_type[0] ? (std::string(second_type) + " ").c_str() : "    ",
-                        1, 0);
-  for (int f = 0; f <= 16; ++f) n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%3d", 0);
-  return std::string(buf) + " \n";
-}
-
 // Four locomotives (the second with a cab car, so its companion is record 3), two turnouts,
 // the second with a contact, and a contact that sets the first.
-const std::string kDatabase = db_loc("N1 ", "BR 23", 3, 0, "") +
-                              db_loc("N1 ", "Stuurstand", 10, -11, "N1 ") +
-                              db_loc("MN ", "Krokodil", 24, 0, "") +
-                              db_loc("MX ", "Mfx loc", 30, 0, "") +
+const std::string kDatabase = spx_test::loc_line("N1 ", "BR 23", 3, 0, "") +
+                              spx_test::loc_line("N1 ", "Stuurstand", 10, -11, "N1 ") +
+                              spx_test::loc_line("MN ", "Krokodil", 24, 0, "") +
+                              spx_test::loc_line("MX ", "Mfx loc", 30, 0, "") +
                               "NA   17    1 \n"
                               "NA   18    1  0  1.05 // wordt door S88-contact geschakeld \n"
                               "SA  2.01   17          // S88-contact 2.01 zet wissel 17 recht \n";

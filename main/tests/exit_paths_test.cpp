@@ -145,9 +145,7 @@ TEST_P(ExitPath, LeavesTheBoosterOffTheLinkGoneAndTheDatabaseAsAQuitWould) {
     EXPECT_EQ(mcr.back(), "08");
   }
   auto m = std::make_unique<pc::Machine>();
-  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
-  f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
-  ASSERT_TRUE(f.good());
+  ASSERT_TRUE(spx_test::read_machine(dir.path(), m.get()));
   EXPECT_EQ(m->booster_lines[0] & 1, 0);  // unpowered
   EXPECT_FALSE(fs::is_symlink(dir / "COM2"));
 

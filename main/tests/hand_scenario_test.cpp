@@ -3,31 +3,23 @@
 // database show the result.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "main/tests/loc_lines.h"
 #include "main/tests/run_program.h"
 #include "pc/machine.h"
 
 namespace {
 
 using spx_test::Dump;
+using spx_test::loc_line;
 using spx_test::WorkDir;
 
 const std::string kSpoorvex = std::string(SPX_BIN_DIR) + "/spoorvex";
-
-std::string loc_line(const char* type, const char* name, int address) {
-  char buf[200];
-  int n = std::snprintf(buf, sizeof buf, "%s \"%-18s\" %5d %5d     %2d %2d", type, name, address,
-                        0, 1, 0);
-  for (int f = 0; f <= 16; ++f) n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%3d", 0);
-  return std::string(buf) + " \n";
-}
 
 TEST(HandScenario, StickAndPushButtonsDriveTheirLocomotivesAndStopTheTrack) {
   WorkDir dir;
@@ -75,9 +67,7 @@ TEST(HandScenario, StickAndPushButtonsDriveTheirLocomotivesAndStopTheTrack) {
 
   // what the decoders saw while the track was on
   auto m = std::make_unique<pc::Machine>();
-  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
-  f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
-  ASSERT_TRUE(f.good());
+  ASSERT_TRUE(spx_test::read_machine(dir.path(), m.get()));
   EXPECT_EQ(m->dcc[3].speed, 15);  // 14 steps + 0.5, from the drive step 1 on
   EXPECT_EQ(m->dcc[3].dir, 1);
   EXPECT_EQ(m->dcc[4].speed, 2);   // one step up
@@ -117,7 +107,7 @@ TEST(HandScenario, StickAndPushButtonsDriveTheirLocomotivesAndStopTheTrack) {
 TEST(HandScenario, AHandOnTheLocomotiveOfRecord99AsksNoQuitQuestion) {
   WorkDir dir;
   std::string db = "HA:1   1    99     24   916 // Gamepoort \n";
-  for (int a = 1; a <= 99; ++a) db += loc_line("N1 ", ("L" + std::to_string(a)).c_str(), a);
+  for (int a = 1; a <= 99; ++a) db += loc_line("N1 ", "L" + std::to_string(a), a);
   dir.write("spoorvex.dbf", db);
   dir.write("script.txt",
             "10000 key Space\n"    // track on
@@ -137,9 +127,7 @@ TEST(HandScenario, AHandOnTheLocomotiveOfRecord99AsksNoQuitQuestion) {
   ASSERT_TRUE(drive.ok);
   EXPECT_EQ(drive.all().find("afsluiten"), std::string::npos) << drive.all();
   auto m = std::make_unique<pc::Machine>();
-  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
-  f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
-  ASSERT_TRUE(f.good());
+  ASSERT_TRUE(spx_test::read_machine(dir.path(), m.get()));
   EXPECT_EQ(m->dcc[99].speed, 15);  // the stick's speed reached the track
 }
 

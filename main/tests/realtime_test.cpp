@@ -7,7 +7,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,9 +42,7 @@ TEST(Realtime, AProgramThatFallsBehindSlowsTheSignalDownButNeverBreaksAPacket) {
   EXPECT_EQ(p.wait(), 0);
 
   auto m = std::make_unique<pc::Machine>();
-  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
-  f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
-  ASSERT_TRUE(f.good());
+  ASSERT_TRUE(spx_test::read_machine(dir.path(), m.get()));
   EXPECT_GT(m->track_packets, 50u);
   EXPECT_EQ(m->track_violations, 0u);
 }

@@ -1,5 +1,6 @@
 // Test support: starting a real program of the build in a scratch working directory, and
-// reading the screen dump it leaves (SPX_SCREEN_DUMP), for the scenario tests.
+// reading the screen dump (SPX_SCREEN_DUMP) and the machine file it leaves, for the scenario
+// tests.
 #pragma once
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/machine.h"
 
 namespace spx_test {
 
@@ -256,6 +258,15 @@ inline Dump read_dump(const fs::path& file) {
     if (!std::getline(f, d.fg[r]) || d.fg[r].size() < 80) return d;
   d.ok = true;
   return d;
+}
+
+// The machine file of the directory (.spoorvex-pc) into m, as the last program left it: the
+// decoded track, the booster's lines and the rest of the layout. False when it is not there
+// whole.
+inline bool read_machine(const fs::path& dir, pc::Machine* m) {
+  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
+  f.read(reinterpret_cast<char*>(m), sizeof(pc::Machine));
+  return f.good();
 }
 
 }  // namespace spx_test

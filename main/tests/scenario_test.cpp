@@ -13,26 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "main/tests/loc_lines.h"
 #include "main/tests/run_program.h"
 #include "pc/machine.h"
 
 namespace {
 
 using spx_test::Dump;
+using spx_test::loc_line;
 using spx_test::WorkDir;
 
 const std::string kSpoorvex = std::string(SPX_BIN_DIR) + "/spoorvex";
-
-// A locomotive line of the database.
-std::string loc_line(const char* type, const char* name, int address, int position_f0 = 0) {
-  char buf[200];
-  int n = std::snprintf(buf, sizeof buf, "%s \"%-18s\" %5d %5d     %2d %2d", type, name, address,
-                        0, 1, 0);
-  for (int f = 0; f <= 16; ++f)
-    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%3d",
-                       f == 0 ? position_f0 : 0);
-  return std::string(buf) + " \n";
-}
 
 struct Outcome {
   int rc = -1;
@@ -64,9 +55,7 @@ class Scenario : public ::testing::Test {
   // The decoded track and the rest of the machine as the program left it.
   std::unique_ptr<pc::Machine> machine() {
     auto m = std::make_unique<pc::Machine>();
-    std::ifstream f(*dir_ / ".spoorvex-pc", std::ios::binary);
-    f.read(reinterpret_cast<char*>(m.get()), sizeof(pc::Machine));
-    EXPECT_TRUE(f.good());
+    EXPECT_TRUE(spx_test::read_machine(dir_->path(), m.get()));
     EXPECT_EQ(m->magic, pc::kMachineMagic);
     return m;
   }
@@ -499,7 +488,7 @@ TEST_F(Scenario, EveryRecordOfADoubledAddressEndsInactive) {
 // reported.
 TEST_F(Scenario, RecordsThatCannotBeSentAreInactiveOrReported) {
   std::string db;
-  for (int a = 10; a < 60; ++a) db += loc_line("MN ", ("Loc " + std::to_string(a)).c_str(), a);
+  for (int a = 10; a < 60; ++a) db += loc_line("MN ", "Loc " + std::to_string(a), a);
   db += loc_line("M7 ", "Zeven", 5) + loc_line("N1 ", "Te hoog", 200) + "NA      1    0 \n";
   dir_->write("spoorvex.dbf", db);
   Outcome r = run("10000 key Space\n"

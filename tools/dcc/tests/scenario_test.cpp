@@ -6,17 +6,14 @@
 #include <cstdio>
 #include <sstream>
 
+#include "main/tests/loc_lines.h"
 #include "tools/dcc/tests/dcc_fixture.h"
 
 namespace {
 
 class Scenario : public dcc_test::DccRun {
  protected:
-  void database() {
-    std::string loc = "N1  \"BR 218.1          \"     3     0     1  0";
-    for (int f = 0; f <= 16; ++f) loc += "  0";
-    write("spoorvex.dbf", loc + " \n");
-  }
+  void database() { write("spoorvex.dbf", spx_test::loc_line("N1 ", "BR 218.1", 3)); }
 };
 
 // Each of the other keys starts its real program by name on the selected DCC locomotive; Esc

@@ -9,32 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "main/tests/loc_lines.h"
 #include "main/tests/run_program.h"
 #include "pc/tests/support/run_in.h"
 
 namespace {
 
 using spx_test::Dump;
+using spx_test::loc_line;
+using spx_test::name18;
 using spx_test::WorkDir;
 
 std::string bin(const std::string& program) { return std::string(SPX_BIN_DIR) + "/" + program; }
-
-std::string name18(const std::string& n) {
-  std::string s = n;
-  s.resize(18, ' ');
-  return s;
-}
-
-// A locomotive line of the database.
-std::string db_loc(const char* type, const std::string& name, int address, int second,
-                   const char* second_type) {
-  char buf[200];
-  int n = std::snprintf(buf, sizeof buf, "%s \"%s\" %5d %5d %s 1  0", type, name18(name).c_str(),
-                        address, second, second_type);
-  for (int f = 0; f <= 16; ++f)
-    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%3d", 0);
-  return std::string(buf) + " \n";
-}
 
 class LocsRoundTrip : public ::testing::Test {
  protected:
@@ -64,10 +50,9 @@ class LocsRoundTrip : public ::testing::Test {
 };
 
 TEST_F(LocsRoundTrip, KeyLEditsProgramsAndMerges) {
-  dir_.write("spoorvex.dbf", db_loc("N1 ", "BR 23", 3, 0, "   ") +
-                                 db_loc("N1 ", "Stuurstand", 10, -11, "N1 ") +
-                                 db_loc("MN ", "Krokodil", 24, 0, "   ") +
-                                 db_loc("MX ", "Mfx loc", 30, 0, "   "));
+  dir_.write("spoorvex.dbf", loc_line("N1 ", "BR 23", 3) +
+                                 loc_line("N1 ", "Stuurstand", 10, -11, "N1 ") +
+                                 loc_line("MN ", "Krokodil", 24) + loc_line("MX ", "Mfx loc", 30));
   dir_.write("BR-23---.DCC", "  1    3 \n  2    4 \n");
   int rc = run(
       "12000 key l\n"

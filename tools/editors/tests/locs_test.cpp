@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "main/tests/loc_lines.h"
 #include "main/tests/run_program.h"
 #include "pc/console.h"
 #include "pc/dosfile.h"
@@ -20,21 +21,9 @@
 namespace {
 
 using spx_test::file_bytes;
+using spx_test::name18;
+using spx_test::pct;
 using spx_test::put_file;
-
-std::string name18(const std::string& n) {
-  std::string s = n;
-  s.resize(18, ' ');
-  return s;
-}
-
-// A name as chd-locs.tmp carries it: 18 characters, blanks as '%'.
-std::string pct(const std::string& n) {
-  std::string s = name18(n);
-  for (char& c : s)
-    if (c == ' ') c = '%';
-  return s;
-}
 
 // Records 1, 2, 4 and 5 of the main program: record 3 is the cab car of record 2.
 const std::string kLocs = "DBF=spoorvex.dbf \nMotorola Oud protocol\n"

@@ -4,28 +4,20 @@
 // accordingly once the track is on.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "main/tests/loc_lines.h"
 #include "main/tests/run_program.h"
 #include "pc/machine.h"
 
 namespace {
 
 using spx_test::Dump;
+using spx_test::loc_line;
 using spx_test::WorkDir;
 
 const std::string kSpoorvex = std::string(SPX_BIN_DIR) + "/spoorvex";
-
-std::string loc_line(const char* type, const char* name, int address) {
-  char buf[200];
-  int n = std::snprintf(buf, sizeof buf, "%s \"%-18s\" %5d %5d     %2d %2d", type, name, address,
-                        0, 1, 0);
-  for (int f = 0; f <= 16; ++f) n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%3d", 0);
-  return std::string(buf) + " \n";
-}
 
 struct Outcome {
   int rc = -1;
@@ -48,9 +40,7 @@ Outcome run_spoorvex(const WorkDir& dir, const std::string& db, const std::strin
   r.log = dir.read("program.log");
   r.db = dir.read("spoorvex.dbf");
   r.machine = std::make_unique<pc::Machine>();
-  std::ifstream f(dir / ".spoorvex-pc", std::ios::binary);
-  f.read(reinterpret_cast<char*>(r.machine.get()), sizeof(pc::Machine));
-  if (!f.good()) r.machine.reset();
+  if (!spx_test::read_machine(dir.path(), r.machine.get())) r.machine.reset();
   return r;
 }
 

@@ -5,9 +5,9 @@
 // holds the locomotive at 7, the settings file starts with 7.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "main/tests/loc_lines.h"
 #include "tools/testers/tests/run_programmer.h"
 
 namespace {
@@ -17,10 +17,7 @@ using txst_test::Programmer;
 
 TEST(FromTheMainProgram, KeyPAnswer1ProgramsTheAddressAndTheDatabaseFollows) {
   Programmer p;
-  char db[200];
-  int n = std::snprintf(db, sizeof db, "MN  \"%-18s\" %5d %5d     %2d %2d", "BR 01", 5, 0, 1, 0);
-  for (int f = 0; f <= 16; ++f) n += std::snprintf(db + n, sizeof db - static_cast<size_t>(n), "%3d", 0);
-  p.write("spoorvex.dbf", std::string(db) + " \n");
+  p.write("spoorvex.dbf", spx_test::loc_line("MN ", "BR 01", 5));
   p.write("BR01.TA1", "12 ");
   ASSERT_EQ(p.run("spoorvex", "11000 key p\n12000 key 1\n13000 key Enter\n18000 dump conflict.txt\n"
                               "19000 key Enter\n20000 key Backspace\n20100 key Backspace\n"

@@ -5,25 +5,16 @@
 // stop in the turnout test with the track on leaves the booster off too.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "main/tests/loc_lines.h"
 #include "tools/testers/tests/run_programmer.h"
 
 namespace {
 
 using txst_test::Event;
 using txst_test::Programmer;
-
-std::string db_loc(const char* type, const char* name, int address) {
-  char buf[200];
-  int n = std::snprintf(buf, sizeof buf, "%s \"%-18s\" %5d %5d     %2d %2d", type, name, address, 0,
-                        1, 0);
-  for (int f = 0; f <= 16; ++f)
-    n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%3d", 0);
-  return std::string(buf) + " \n";
-}
 
 // The bursts between two times (ms), in order.
 std::vector<Event> bursts_between(const std::vector<Event>& e, long from_ms, long to_ms) {
@@ -35,7 +26,7 @@ std::vector<Event> bursts_between(const std::vector<Event>& e, long from_ms, lon
 
 TEST(FromTheMainProgram, KeyTDrivesOneLocomotiveThenSwitchesTheTurnout) {
   Programmer p;
-  p.write("spoorvex.dbf", db_loc("MN ", "BR 01", 5) + db_loc("N1 ", "ICE", 7) +
+  p.write("spoorvex.dbf", spx_test::loc_line("MN ", "BR 01", 5) + spx_test::loc_line("N1 ", "ICE", 7) +
                               "MA     9    1 \nMA-   13    0  2 \nMA-   14    1  3 \n");
   ASSERT_EQ(p.run("spoorvex",
                   "11000 key t\n"
