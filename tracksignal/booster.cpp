@@ -55,7 +55,10 @@ static void wait_temt() {
   }
 }
 
-int16_t init_Booster_COM(int16_t n) {
+static bool companion() { return Program_Form != FORM_MAIN; }
+
+// The opening of both forms; mcr is the modem control it leaves.
+static int16_t open_port(int16_t n, uint8_t mcr) {
   BoosterPort = (n >= 1 && n <= 4) ? peek(0x40, static_cast<uint16_t>(2 * (n - 1))) : 0;
   // Without a UART every wait for the holding register would read an unmapped port; refuse
   // to start instead of driving nothing.
@@ -71,7 +74,16 @@ int16_t init_Booster_COM(int16_t n) {
   outportb(port(IER), 0x0D);
   (void)inportb(port(THR));
   (void)inportb(port(LSR));
-  outportb(port(MCR), MCR_BOOSTER_PRG);
+  outportb(port(MCR), mcr);
+  return BoosterPort;
+}
+
+int16_t init_Booster_COM(int16_t n) { return open_port(n, MCR_BOOSTER_PRG); }
+
+int16_t init_Booster_COM_Off(int16_t n) {
+  open_port(n, companion() ? MCR_TOOL_OFF : MCR_BOOSTER_OFF);
+  online = 0;
+  PRG = 0;
   return BoosterPort;
 }
 
@@ -129,8 +141,6 @@ void put_Booster_COM(uint8_t c) {
 }
 
 int16_t B_status() { return inportb(port(MSR)) & MSR_DSR; }
-
-static bool companion() { return Program_Form != FORM_MAIN; }
 
 void B_online() {
   online = 1;

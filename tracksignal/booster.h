@@ -34,6 +34,9 @@ extern const Booster_Frame Booster_Frames[BOOSTER_FRAMES];
 // Opens COM n (1..4) with the DCC frame and the booster on the programming-track value.
 // Returns the base. A port the BIOS does not list is a fatal start-up error.
 int16_t init_Booster_COM(int16_t n);
+// The same opening with the booster left off (08h; the companion form 00h), online and PRG
+// cleared: for the programs that power the track only where they switch it on themselves.
+int16_t init_Booster_COM_Off(int16_t n);
 // The row of Booster_Frames for a mode (a decoder type code or "N* ", "N*+", "M* ", "M*-",
 // "N "), nullptr when its first character is neither 'N' nor 'M'.
 const Booster_Frame* Booster_Frame_Of(const char* mode);

@@ -55,10 +55,7 @@ void Kies_Booster() {
   com_B = Read_SpecTmp(&spec) == 1 && spec.booster_com != 0 ? spec.booster_com : 1;
 }
 
-void Open_Booster() {
-  BoosterPort = init_Booster_COM(com_B);
-  B_offline();
-}
+void Open_Booster() { BoosterPort = init_Booster_COM_Off(com_B); }
 
 void Space(int16_t x, int16_t y) {
   if (x == 0 || y == 0) {

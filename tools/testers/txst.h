@@ -8,8 +8,8 @@
 //     way out), the main program's forms of the track signal library's routines (FORM_MAIN),
 //     the date line of its windows ("Versie:<Datum>": spxshared's MenuWindow in the window
 //     form WINDOW_TXST) and the Motorola pauses;
-//   - the booster port: Kies_Booster (com_B from spx-spec.tmp) and Open_Booster (opens it and
-//     switches the booster off at once: power comes only with a signal);
+//   - the booster port: Kies_Booster (com_B from spx-spec.tmp) and Open_Booster (opens it with
+//     the booster off: power comes only with a signal);
 //   - the text helpers Space, Wis_Regels, Tekst, Kop, Error_Tekst and Edit_String, the key reads
 //     Lees_Toets and Toetsen_Weg;
 //   - the sending wait H_Wacht, which sends LOC[1] with the program's slot sender while it
@@ -55,7 +55,8 @@ void Send_MOT();
 // com_B from line 2 of spx-spec.tmp (the booster's COM number), 1 when the file is missing
 // or names no port 1..4.
 void Kies_Booster();
-// Opens the booster port of com_B into BoosterPort and switches the booster off.
+// Opens the booster port of com_B into BoosterPort with the booster off: it is never powered
+// before the program switches it on.
 void Open_Booster();
 
 // Blanks the current window's line from (x, y) up to the column before its right frame;

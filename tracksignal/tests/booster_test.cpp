@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pc/com.h"
 #include "pc/dos.h"
@@ -39,6 +40,26 @@ TEST(Booster, OpeningSetsTheDccFrameAndTheProgrammingTrackValue) {
   EXPECT_EQ(inportb(kCom1 + 4), 0x0B);  // DTR, RTS, OUT2
   EXPECT_TRUE(pc::booster_powered(1));
   EXPECT_TRUE(pc::booster_programming(1));
+}
+
+// The programs that power the track only where they switch it on open the port with the
+// booster off: DTR is never raised, not even for a moment (the modem log has every change).
+TEST(Booster, OpeningWithTheBoosterOffNeverPowersIt) {
+  pc::reset_for_test();
+  PRG = 1;
+  online = 1;
+  EXPECT_EQ(init_Booster_COM_Off(1), kCom1);
+  EXPECT_EQ(BoosterPort, kCom1);
+  Frame f = uart_frame();
+  EXPECT_EQ(f.divisor, 7);
+  EXPECT_EQ(f.lcr, 0x03);
+  EXPECT_EQ(inportb(kCom1 + 1), 0x0D);
+  EXPECT_EQ(inportb(kCom1 + 4), 0x08);  // OUT2 only
+  EXPECT_EQ(ONLINE(), 0);
+  EXPECT_EQ(PRG, 0);
+  EXPECT_FALSE(pc::booster_powered(1));
+  for (const pc::UartModemEvent& e : pc::com_uart(1)->modem_log)
+    EXPECT_FALSE(e.output && e.line == pc::MCR_DTR && e.level) << e.t;
 }
 
 TEST(BoosterDeathTest, APortTheBiosDoesNotListIsFatal) {
@@ -155,6 +176,9 @@ TEST(Booster, WritesWaitForTheHoldingRegister) {
   EXPECT_GE(pc::now() - t0, 9 * 10 * 7 * pc::kNsPerS / 115200);
 }
 
+const uint8_t kIdle[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x4D, 0x55,
+                         0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0x54, 0x55, 0x53};
+
 // With no wait between the packets (no parallel port: the S88 timer takes no time), a frame
 // change still waits for the last character to leave the line: no character changes its frame
 // while it shifts, and each packet decodes.
@@ -162,11 +186,9 @@ TEST(Booster, AFrameChangeWaitsForTheLastCharacterToLeave) {
   pc::reset_for_test();
   init_Booster_COM(1);
   B_online();
-  const uint8_t idle[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x4D, 0x55,
-                          0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0x54, 0x55, 0x53};
   for (const char* mode : {"N  ", "MN ", "N  ", "MF ", "N1+"}) {
     baud_Booster_COM(mode);
-    for (uint8_t c : idle) put_Booster_COM(c);
+    for (uint8_t c : kIdle) put_Booster_COM(c);
   }
   baud_Booster_COM("N  ");
   EXPECT_TRUE(pc::com_uart(1)->frame_log.empty());

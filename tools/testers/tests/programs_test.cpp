@@ -50,8 +50,8 @@ TEST(FirstFamily, EntersOnTheMainTrackInTheToneThenResetsAndLeavesTheBoosterOff)
     if (e.kind == "speaker") order.push_back("speaker " + std::to_string(e.hz));
     if (e.kind == "burst") order.push_back("burst " + e.address);
   }
+  // the port opens with the booster off: it is first powered for the entry
   const std::vector<std::string> expected_order = {
-      "booster prog", "booster off",  // the port opened, the booster switched off at once
       "booster main", "speaker 1000", "burst 78", "speaker 0",
       "burst 78",     "burst 78",     "burst 78", "booster off"};
   EXPECT_EQ(order, expected_order);
@@ -365,9 +365,8 @@ TEST(Programmers, AnyKeyButEnterAtTheWarningSendsAndWritesNothing) {
     Programmer p;
     p.write(c.file, c.text);
     ASSERT_EQ(p.run(c.program, "1000 key Esc\n"), 0) << p.log();
-    EXPECT_TRUE(p.bursts().empty());
-    ASSERT_FALSE(p.events().empty());
-    EXPECT_EQ(p.events().back().power, "off");
+    // no burst, and the booster was never switched on
+    EXPECT_TRUE(p.events().empty()) << p.read("track.log");
     for (const char* f : {"BR01.TA1", "BR01.TA2", "BR01.TA3", "chd-locs.tmp"})
       EXPECT_FALSE(p.exists(f)) << f;
   }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/com.h"
 #include "pc/conio.h"
 #include "pc/keyboard.h"
 #include "pc/track.h"
 #include "pc/tests/support/work_dir.h"
+#include "pc/uart.h"
 #include "tools/testers/tests/txst_fixture.h"
 
 namespace {
@@ -172,6 +174,9 @@ TEST(Booster, OpeningLeavesTheBoosterOff) {
   Open_Booster();
   EXPECT_NE(BoosterPort, 0);
   EXPECT_FALSE(pc::booster_powered(1));
+  // not even for a moment: DTR is never raised
+  for (const pc::UartModemEvent& e : pc::com_uart(1)->modem_log)
+    EXPECT_FALSE(e.output && e.line == pc::MCR_DTR && e.level) << e.t;
 }
 
 TEST(LeesGetal, ANumberBeyondSixteenBitsIsNoNumber) {
