@@ -158,6 +158,11 @@ void B_offline() {
   PRG = 0;
 }
 
+void B_offline_When_Sent() {
+  wait_temt();
+  B_offline();
+}
+
 void PRG_on() {
   outportb(port(MCR), companion() ? MCR_TOOL_PRG : MCR_BOOSTER_PRG);
   PRG = 1;

@@ -55,4 +55,7 @@ int16_t B_status();   // non-zero: the booster reports a short circuit
 void B_online();
 void B_offline();
 void PRG_on();
+// B_offline once the last character has left the line (holding and shift register empty; a
+// port without a UART reads FFh, empty): the end of a program, which then cuts no packet.
+void B_offline_When_Sent();
 int16_t ONLINE();

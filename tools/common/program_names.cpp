@@ -2,11 +2,10 @@
 //
 // Owns txttmp, loc, wis, the settings and host state the library reads and Program_Form.
 // Called by the library (EXIT) and by the programs, which set the values at their start.
-// Calls the booster port (B_offline), the console and the platform's way out.
+// Calls the booster port (B_offline_When_Sent), the console and the platform's way out.
 #include "tools/common/program_names.h"
 
 #include "pc/conio.h"
-#include "pc/dos.h"
 #include "pc/shutdown.h"
 #include "tracksignal/booster.h"
 #include "tracksignal/program.h"
@@ -43,12 +42,7 @@ int16_t Program_Form = FORM_TOOL;
 
 void Booster_Off_At_End() {
   if (Program_Form != FORM_TOOL || BoosterPort == 0) return;
-  // the packet on the line goes out whole first (a port without a UART reads FFh: empty)
-  constexpr uint16_t LSR = 5;
-  constexpr uint8_t LSR_TEMT = 0x40;
-  while ((inportb(static_cast<uint16_t>(BoosterPort + LSR)) & LSR_TEMT) == 0) {
-  }
-  B_offline();
+  B_offline_When_Sent();
 }
 
 [[noreturn]] void EXIT() {

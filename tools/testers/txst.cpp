@@ -23,10 +23,11 @@ void (*Zender)() = Send_MOT;
 
 namespace {
 
-// Every way out: no tone, and a booster that was opened is switched off.
+// Every way out: no tone, and a booster that was opened is switched off once the character
+// on the line has gone out.
 int shut_down(int code) {
   nosound();
-  if (BoosterPort != 0) B_offline();
+  if (BoosterPort != 0) B_offline_When_Sent();
   return code;
 }
 

@@ -5,9 +5,10 @@
 //   - the locomotive table LOC (record 1 is the decoder being driven; the working record loc
 //     is the track signal library's, tracksignal/program.h) and the last key, Key;
 //   - Txst_Start, the start of every one of these programs: its shutdown (booster off on every
-//     way out), the main program's forms of the track signal library's routines (FORM_MAIN),
-//     the date line of its windows ("Versie:<Datum>": spxshared's MenuWindow in the window
-//     form WINDOW_TXST) and the Motorola pauses;
+//     way out, once the character on the line has gone out), the main program's forms of the
+//     track signal library's routines (FORM_MAIN), the date line of its windows
+//     ("Versie:<Datum>": spxshared's MenuWindow in the window form WINDOW_TXST) and the
+//     Motorola pauses;
 //   - the booster port: Kies_Booster (com_B from spx-spec.tmp) and Open_Booster (opens it with
 //     the booster off: power comes only with a signal);
 //   - the text helpers Space, Wis_Regels, Tekst, Kop, Error_Tekst and Edit_String, the key reads

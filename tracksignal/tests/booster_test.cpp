@@ -179,6 +179,31 @@ TEST(Booster, WritesWaitForTheHoldingRegister) {
 const uint8_t kIdle[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x4D, 0x55,
                          0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0x54, 0x55, 0x53};
 
+// A program's end switches the booster off once the last character has left the line: the
+// packet written just before reaches the track whole and powered, and DTR falls after its end
+// bit.
+TEST(Booster, OffWhenSentLetsThePacketOnTheLineGoOutWhole) {
+  pc::reset_for_test();
+  init_Booster_COM(1);
+  B_online();
+  baud_Booster_COM("N  ");
+  for (uint8_t c : kIdle) put_Booster_COM(c);
+  B_offline_When_Sent();
+  EXPECT_EQ(inportb(kCom1 + 4), 0x08);
+  EXPECT_EQ(ONLINE(), 0);
+  EXPECT_FALSE(pc::booster_powered(1));
+  pc::advance(5 * pc::kNsPerMs);
+  const std::vector<pc::TrackPacket>& p = pc::track_packets();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].violation, "");
+  EXPECT_EQ(p[0].bytes, (std::vector<uint8_t>{0xFF, 0x00, 0xFF}));
+  EXPECT_TRUE(p[0].powered);
+  pc::Time off = 0;
+  for (const pc::UartModemEvent& e : pc::com_uart(1)->modem_log)
+    if (e.output && e.line == pc::MCR_DTR && !e.level) off = e.t;
+  EXPECT_GE(off, p[0].end);
+}
+
 // With no wait between the packets (no parallel port: the S88 timer takes no time), a frame
 // change still waits for the last character to leave the line: no character changes its frame
 // while it shifts, and each packet decodes.

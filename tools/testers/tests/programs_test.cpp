@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,44 @@ TEST(Programmers, AnyKeyButEnterAtTheWarningSendsAndWritesNothing) {
     for (const char* f : {"BR01.TA1", "BR01.TA2", "BR01.TA3", "chd-locs.tmp"})
       EXPECT_FALSE(p.exists(f)) << f;
   }
+}
+
+// A stop while the programmer sends (the script's stop, as any way out) switches the booster
+// off only once the character on the line has gone out: the program's end cuts no packet.
+TEST(Programmers, TheEndLetsTheLastCharacterLeaveBeforeTheBoosterGoesOff) {
+  Programmer p;
+  p.write("SPX-LDW1.tmp", ldw(5, "BR01"));
+  ASSERT_EQ(p.run("spx-ldw1", "1000 key Enter\n4000 stop\n", {{"SPX_TRACE", "trace.txt"}}), 0)
+      << p.log();
+  // "<us> COM1 TX <divisor> <lcr> <byte>" from its start bit; "<us> COM1 MCR <value>"
+  std::istringstream in(p.read("trace.txt"));
+  double sent_until = 0;
+  long off_at = -1;
+  std::string last_mcr;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    long us = 0;
+    std::string com, what;
+    w >> us >> com >> what;
+    if (com != "COM1") continue;
+    if (what == "TX") {
+      int divisor = 0;
+      std::string lcr_hex;
+      w >> divisor >> lcr_hex;
+      int lcr = std::stoi(lcr_hex, nullptr, 16);
+      int bits = 1 + 5 + (lcr & 3) + ((lcr & 8) ? 1 : 0) + ((lcr & 4) ? 2 : 1);
+      sent_until = static_cast<double>(us) + bits * divisor * 1e6 / 115200;
+    } else if (what == "MCR") {
+      w >> last_mcr;
+      if (last_mcr == "08") off_at = us;
+    }
+  }
+  EXPECT_GT(sent_until, 4e6);  // it was sending when the stop came
+  EXPECT_EQ(last_mcr, "08");
+  EXPECT_GE(off_at + 1, sent_until);
+  ASSERT_FALSE(p.bursts().empty());
+  EXPECT_EQ(p.events().back().kind, "booster");
+  EXPECT_EQ(p.events().back().power, "off");
 }
 
 }  // namespace

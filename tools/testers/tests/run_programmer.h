@@ -76,17 +76,20 @@ class Programmer {
   bool exists(const std::string& name) const { return dir_.exists(name); }
   const spx_test::WorkDir& dir() const { return dir_; }
 
-  // Runs bin/<program> with the script; the exit code.
-  int run(const std::string& program, const std::string& script) {
+  // Runs bin/<program> with the script and the settings (extra: more of them, e.g.
+  // SPX_TRACE); the exit code.
+  int run(const std::string& program, const std::string& script,
+          const std::map<std::string, std::string>& extra = {}) {
     dir_.write("script.txt", script);
-    rc_ = spx_test::run_program(std::string(SPX_BIN_DIR) + "/" + program, {}, dir_.path(),
-                                {{"SPX_SCREEN", "headless"},
-                                 {"SPX_PACE", "free"},
-                                 {"SPX_SCRIPT", "script.txt"},
-                                 {"SPX_COM2", "none"},
-                                 {"SPX_TRACK_LOG", "track.log"},
-                                 {"SPX_SCREEN_DUMP", "end.txt"},
-                                 {"SPX_STOP_AFTER", "600"}});
+    std::map<std::string, std::string> env = {{"SPX_SCREEN", "headless"},
+                                              {"SPX_PACE", "free"},
+                                              {"SPX_SCRIPT", "script.txt"},
+                                              {"SPX_COM2", "none"},
+                                              {"SPX_TRACK_LOG", "track.log"},
+                                              {"SPX_SCREEN_DUMP", "end.txt"},
+                                              {"SPX_STOP_AFTER", "600"}};
+    for (const auto& [k, v] : extra) env[k] = v;
+    rc_ = spx_test::run_program(std::string(SPX_BIN_DIR) + "/" + program, {}, dir_.path(), env);
     events_ = parse_track_log(dir_.read("track.log"));
     return rc_;
   }
