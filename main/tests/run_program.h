@@ -104,6 +104,21 @@ inline int run_program(const std::string& program, const std::vector<std::string
   return 128 + WTERMSIG(status);
 }
 
+// The settings of a program's scripted run: headless, free-paced, script.txt as its input
+// script, its last screen dumped to end.txt, stopped at 600 s at the latest, no host port;
+// extra adds settings or replaces these.
+inline std::map<std::string, std::string> script_env(
+    const std::map<std::string, std::string>& extra = {}) {
+  std::map<std::string, std::string> env = {{"SPX_SCREEN", "headless"},
+                                            {"SPX_PACE", "free"},
+                                            {"SPX_SCRIPT", "script.txt"},
+                                            {"SPX_SCREEN_DUMP", "end.txt"},
+                                            {"SPX_STOP_AFTER", "600"},
+                                            {"SPX_COM2", "none"}};
+  for (const auto& [k, v] : extra) env[k] = v;
+  return env;
+}
+
 // A program started in a scratch directory and left running, headless (output to
 // program.log) or on a pseudo-terminal of its own (its screen drawn there and thrown away),
 // with the environment plus env; killed at the end unless it has ended.

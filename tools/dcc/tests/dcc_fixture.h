@@ -48,14 +48,7 @@ class DccRun : public ::testing::Test {
   int run(const std::string& program, const std::string& script,
           const std::map<std::string, std::string>& extra = {}) {
     dir_.write("script.txt", script);
-    std::map<std::string, std::string> env = {{"SPX_SCREEN", "headless"},
-                                              {"SPX_PACE", "free"},
-                                              {"SPX_SCRIPT", "script.txt"},
-                                              {"SPX_SCREEN_DUMP", "end.txt"},
-                                              {"SPX_STOP_AFTER", "600"},
-                                              {"SPX_COM2", "none"}};
-    for (const auto& [k, v] : extra) env[k] = v;
-    return spx_test::run_program(bin(program), {}, dir_.path(), env);
+    return spx_test::run_program(bin(program), {}, dir_.path(), spx_test::script_env(extra));
   }
 
   // The inspection tool on the directory's machine; its standard output.

@@ -81,15 +81,10 @@ class Programmer {
   int run(const std::string& program, const std::string& script,
           const std::map<std::string, std::string>& extra = {}) {
     dir_.write("script.txt", script);
-    std::map<std::string, std::string> env = {{"SPX_SCREEN", "headless"},
-                                              {"SPX_PACE", "free"},
-                                              {"SPX_SCRIPT", "script.txt"},
-                                              {"SPX_COM2", "none"},
-                                              {"SPX_TRACK_LOG", "track.log"},
-                                              {"SPX_SCREEN_DUMP", "end.txt"},
-                                              {"SPX_STOP_AFTER", "600"}};
+    std::map<std::string, std::string> env = {{"SPX_TRACK_LOG", "track.log"}};
     for (const auto& [k, v] : extra) env[k] = v;
-    rc_ = spx_test::run_program(std::string(SPX_BIN_DIR) + "/" + program, {}, dir_.path(), env);
+    rc_ = spx_test::run_program(std::string(SPX_BIN_DIR) + "/" + program, {}, dir_.path(),
+                                spx_test::script_env(env));
     events_ = parse_track_log(dir_.read("track.log"));
     return rc_;
   }
