@@ -156,11 +156,12 @@ uint8_t scan_of_tilde(int n) {
     case 4: case 8: return 79;     // End
     case 5: return 73;             // PgUp
     case 6: return 81;             // PgDn
-    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(59 + n - 11);  // F1..F5
-    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(64 + n - 17);  // F6..F10
     case 23: return 133;           // F11
     case 24: return 134;           // F12
-    default: return 0;
+    default:
+      if (n >= 11 && n <= 15) return static_cast<uint8_t>(59 + n - 11);  // F1..F5
+      if (n >= 17 && n <= 21) return static_cast<uint8_t>(64 + n - 17);  // F6..F10
+      return 0;
   }
 }
 
@@ -187,7 +188,8 @@ Escape decode_escape(const int* rest, int n, BiosKey* key) {
   // parameters 0x30-0x3F, intermediates 0x20-0x2F, then the final character 0x40-0x7E
   std::string params;
   int i = 1;
-  for (; i < n && rest[i] >= 0x30 && rest[i] <= 0x3F; ++i) params.push_back(static_cast<char>(rest[i]));
+  for (; i < n && rest[i] >= 0x30 && rest[i] <= 0x3F; ++i)
+    params.push_back(static_cast<char>(rest[i]));
   for (; i < n && rest[i] >= 0x20 && rest[i] <= 0x2F; ++i) params.push_back(' ');
   if (i == n) return Escape::incomplete;
   int final = rest[i];
@@ -202,7 +204,8 @@ Escape decode_escape(const int* rest, int n, BiosKey* key) {
   if ((final == 'u' && intro != 'O') || (final == 'G' && intro != '[')) return Escape::unknown;
   uint8_t scan = scan_of_final(final);
   if (params.empty() || params == "1") return known(scan, key);
-  if (params == "1;2" && final >= 'P' && final <= 'S') return known(static_cast<uint8_t>(84 + final - 'P'), key);
+  if (params == "1;2" && final >= 'P' && final <= 'S')
+    return known(static_cast<uint8_t>(84 + final - 'P'), key);
   return Escape::unknown;
 }
 

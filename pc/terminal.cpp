@@ -201,7 +201,8 @@ bool escape_sequence(BiosKey* key) {
     if (e == Escape::known) return true;
     if (e == Escape::unknown) return false;
     if (e == Escape::lone) {
-      for (int i = n - 1; i >= 0; --i) g_pushed_back.push_front(Input{OK, static_cast<wint_t>(rest[i])});
+      for (int i = n - 1; i >= 0; --i)
+        g_pushed_back.push_front(Input{OK, static_cast<wint_t>(rest[i])});
       *key = BiosKey{27, 1};
       return true;
     }

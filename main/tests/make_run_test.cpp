@@ -84,7 +84,8 @@ TEST(MakeRun, BuildsTheProgramsOnlyAndPassesTheStartParameters) {
   std::string plan = top.read("program.log");
   ASSERT_EQ(rc, 0) << plan;
   EXPECT_NE(plan.find("--target programs"), std::string::npos) << plan;
-  EXPECT_NE(plan.find("run.sh " + (top / "b").string() + " run DC DR=8"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("run.sh " + (top / "b").string() + " run DC DR=8"), std::string::npos)
+      << plan;
 }
 
 }  // namespace

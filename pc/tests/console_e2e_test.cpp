@@ -185,7 +185,8 @@ class Tmux {
 
   // The pane's rows, with the attributes as escape sequences when asked.
   std::vector<std::string> pane(bool attributes = false) const {
-    std::vector<std::string> args = {"tmux", "-u", "-L", socket_, "capture-pane", "-p", "-t", "e2e"};
+    std::vector<std::string> args = {"tmux", "-u", "-L", socket_,
+                                     "capture-pane", "-p", "-t", "e2e"};
     if (attributes) args.push_back("-e");
     return lines_of(run(args, kEnv).out);
   }
@@ -281,7 +282,8 @@ bool shows_glyphs(const std::vector<std::string>& p) {
 }
 
 TEST(ConsoleProgram, TerminalRendererUnderTmux) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: the terminal renderer is not checked end to end";
+  if (!have_tmux())
+    GTEST_SKIP() << "tmux is not installed: the terminal renderer is not checked end to end";
   Tmux tmux("console-tmux", "tmux-256color", "--for 120");
   ASSERT_TRUE(tmux.started());
   std::vector<std::string> pane = tmux.pane_when(shows_glyphs);
@@ -294,11 +296,13 @@ TEST(ConsoleProgram, TerminalRendererUnderTmux) {
 // A terminal smaller than 80x25 says so instead of hiding the message line; once it is large
 // enough the screen is drawn whole.
 TEST(ConsoleProgram, ATooSmallTerminalSaysSoUntilItIsLargeEnough) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: the terminal size is not checked end to end";
+  if (!have_tmux())
+    GTEST_SKIP() << "tmux is not installed: the terminal size is not checked end to end";
   Tmux tmux("console-small", "tmux-256color", "--keys 120", 70, 20);
   ASSERT_TRUE(tmux.started());
   auto says_size = [](const std::vector<std::string>& p) {
-    return !p.empty() && p[0].find("The terminal is 70x20; Spoorvex needs 80x25") != std::string::npos;
+    return !p.empty() &&
+           p[0].find("The terminal is 70x20; Spoorvex needs 80x25") != std::string::npos;
   };
   EXPECT_TRUE(says_size(tmux.pane_when(says_size)));
   tmux.resize(80, 25);
@@ -311,7 +315,8 @@ TEST(ConsoleProgram, ATooSmallTerminalSaysSoUntilItIsLargeEnough) {
 // On a terminal of 8 colours dark grey has a look of its own, so an F0 cell that is off does
 // not look like one that is on (white).
 TEST(ConsoleProgram, DarkGreyOnEightColoursUnderTmux) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: the terminal colours are not checked end to end";
+  if (!have_tmux())
+    GTEST_SKIP() << "tmux is not installed: the terminal colours are not checked end to end";
   for (const char* term : {"xterm", "linux"}) {
     SCOPED_TRACE(term);
     Tmux tmux("console-grey", term, "--for 120");
@@ -330,7 +335,8 @@ TEST(ConsoleProgram, DarkGreyOnEightColoursUnderTmux) {
 // Under tmux (no keypad 5 in its terminfo entry) keypad 5 arrives as Esc O u; a sequence of
 // no key is dropped with all its characters, never taken as Esc and letters.
 TEST(ConsoleProgram, KeypadAndCursorSequencesThatTerminfoLacksUnderTmux) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed: the terminal keys are not checked end to end";
+  if (!have_tmux())
+    GTEST_SKIP() << "tmux is not installed: the terminal keys are not checked end to end";
   Tmux tmux("console-keys", "tmux-256color", "--keys 120");
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(shows_glyphs(tmux.pane_when(shows_glyphs)));

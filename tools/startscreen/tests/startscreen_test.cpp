@@ -113,8 +113,9 @@ TEST_F(StartScreen, ShowsTheConfigurationOfTheFile) {
 // cut at the frame, which stays whole.
 TEST_F(StartScreen, TheParameterRowEndsInsideTheFrame) {
   const std::string switches = " BA=19200 1stp F12 DCC NE SVX SR PA SFD- WI ";  // 42 before its end
-  dir_.write("spx-spec.tmp", switches + "\n 31:0 0 1.0 2.0 200 0 150 1 2 9999 0 10\n 0 16 0 -1 64 \n" +
-                                 "dEBUG \nDBF=averylongname.dbf \nIB-P50x(b) : 9600b/8bt/2stb/np\n ");
+  dir_.write("spx-spec.tmp", switches + "\n 31:0 0 1.0 2.0 200 0 150 1 2 9999 0 10\n" +
+                                 " 0 16 0 -1 64 \ndEBUG \nDBF=averylongname.dbf \n" +
+                                 "IB-P50x(b) : 9600b/8bt/2stb/np\n ");
   Dump d = run({});
   std::string row = " BA=19200 1STP F12 DCC NE SVX SR PA SFD- WI DEBUG DBF=averylongname.dbf";
   EXPECT_TEXT(d, 18, 15, row.substr(0, 61));  // columns 18 to 78
