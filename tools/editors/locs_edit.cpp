@@ -487,7 +487,7 @@ void name_editor() {
       if (p > 0) p--;
     } else if (k == KEY_RIGHT) {
       if (p < 17) p++;
-    } else if (k >= 32 && k <= 126) {
+    } else if (k >= 32 && k <= 126 && k != '"') {  // the database quotes the name
       if (Ins_Mode) std::memmove(n + p + 1, n + p, static_cast<size_t>(17 - p));
       n[p] = static_cast<char>(k);
       if (p < 17) p++;

@@ -758,6 +758,8 @@ int Read_ChdLocs(Chd_Line* lines, int max, Xch_Report report, const char* file) 
         for (char* p = w; *p; p++)
           if (*p == '%') *p = ' ';
         name18(l.name, w);
+        // the database holds a name between quotes: one inside it would cut the line there
+        if (std::strchr(l.name, '"')) ok = false;
       }
       if (ok && !c.at_end()) {
         l.has_second = 1;

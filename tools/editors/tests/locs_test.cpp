@@ -175,6 +175,8 @@ TEST_F(Locs, KeysGiveTheChangeList) {
       {"the name editor: Del, insert, overwrite",
        "Enter Ins Del*5 [V 100] Left*5 Ins [W] Enter Enter Esc",
        "+ 3 N1  3 " + pct("W 100") + " 0 \n"},
+      {"the name editor takes no quote, which the database could not hold",
+       "Enter Ins Del*5 [V\"1] Enter Enter Esc", "+ 3 N1  3 " + pct("V1") + " 0 \n"},
       {"a name that starts with a blank opens the name editor at Enter",
        "Enter Ins Del*5 Enter Enter [X] Enter Enter Esc", "+ 3 N1  3 " + pct("X") + " 0 \n"},
       {"deletions come first", "Down*3 Enter Ins [M] Enter Enter Up*3 Del Esc",

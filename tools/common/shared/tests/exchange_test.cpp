@@ -400,6 +400,8 @@ TEST_F(Exchange, BadLinesAreSkippedAndReportedTheRestIsRead) {
   const BadCase cases[] = {
       {"chd-locs: addresses out of range, no key, a bad type", "chd-locs.tmp",
        "+ 3 N1 10240 X \n- 0 \n+ 3 ZZ 5 X \n+ abc\n-   12 \n+ 3 N1 5 X \n+ -4 X 5 X \n", 2, 5},
+      {"chd-locs: a name with a quote, which the database cannot hold", "chd-locs.tmp",
+       "+ 3 N1 5 BR\"218%%%%%%%%%%%%%% 0 \n+ 3 N1 6 BR%218%%%%%%%%%%%%%% 0 \n", 1, 1},
       {"chd-locs: other op characters change nothing and are not reported", "chd-locs.tmp",
        "\n* 3 N1 5 X \n x\n-    5 \n", 1, 0},
       {"newhand: slot 0 and 17, type 5, game port without address", "newhand.tmp",
